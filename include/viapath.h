@@ -1,0 +1,157 @@
+/*
+ * viapath: shortest paths and via-node ranking on one in-memory link network.
+ *
+ * A host loads the library and calls these nine functions. There is one
+ * network per process; no function takes a handle. Call them one at a time,
+ * from one thread at a time, never re-entrantly and never while a table export
+ * is running.
+ *
+ * Calling convention: cdecl (the caller removes the arguments) on every
+ * platform; on 32-bit Windows integers and pointers take 4 bytes and doubles
+ * 8 bytes on the stack, and `pv` returns its double in st(0) as every cdecl
+ * function does. Boolean results are ONE byte (1 true, 0 false): read only that
+ * byte, never a 32-bit register or int.
+ *
+ * Ordinals in viapath.dll: InsLink 1, stp 2, stps 3, pi 4, pv 5, LinkID 6,
+ * PosToID 7, ReadTopoFile 8, SaveStpFile 9.
+ *
+ * Lengths arrive as doubles and are stored, summed and compared as 32-bit
+ * floats. A node that a search did not reach has the distance 1e38f (bit
+ * pattern 0x7E967699, about 9.9999997e37) and no predecessor.
+ *
+ * Nothing a host passes can crash the library: no C++ exception ever leaves
+ * one of these functions. When memory runs out the function reports the
+ * failure value noted below and the network stays as it was.
+ */
+#ifndef VIAPATH_H
+#define VIAPATH_H
+
+#if defined(_WIN32)
+#define VIAPATH_CALL __cdecl
+#if defined(VIAPATH_BUILDING)
+#define VIAPATH_API
+#else
+#define VIAPATH_API __declspec(dllimport)
+#endif
+#else
+#define VIAPATH_CALL
+#if defined(VIAPATH_BUILDING)
+#define VIAPATH_API __attribute__((visibility("default")))
+#else
+#define VIAPATH_API
+#endif
+#endif
+
+/* One byte: 1 is true, 0 is false. */
+typedef unsigned char viapath_bool;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * Adds a link. direction 1: from nodeA to nodeB; -1: from nodeB to nodeA;
+ * 0: both ways. Any 32-bit ids are accepted (0 and negatives too) and become
+ * nodes; duplicates and self-loops are stored as given.
+ * Returns 0 for any other direction (nothing is created), and 0 when memory
+ * for the link cannot be obtained (nothing is stored: never half a link).
+ * Lengths: stored as the nearest float (beyond the float range: an infinity
+ * of the same sign). A negative or NaN length is stored and found by LinkID,
+ * but no search ever uses such a link, as none uses an infinite one.
+ */
+VIAPATH_API viapath_bool VIAPATH_CALL InsLink(int linkId, int nodeA, int nodeB,
+                                              double length, int direction);
+
+/*
+ * Shortest-path tree from sourceNode over the links in their travel direction;
+ * read the results with pi(n, 1) and pv(n, 1). Among equally short routes the
+ * first one found stays. A sum that exceeds 1e38f never becomes a distance.
+ * Returns 0 when sourceNode is not in the network, or when the working memory
+ * of the search cannot be obtained; the previous results then stay as they
+ * were.
+ */
+VIAPATH_API viapath_bool VIAPATH_CALL stp(int sourceNode);
+
+/*
+ * Via-node ranking from nodeA to nodeB: searches forward from nodeA and
+ * backward from nodeB, lists every node on a route from nodeA to nodeB (that
+ * does not turn straight back) with the length of the shortest such route,
+ * ascending (equal totals by ascending id), then drops as many front entries
+ * as the shortest route has links. Dropping more entries than the list holds
+ * leaves it empty and usable.
+ * Returns 0 when nodeA is absent (nothing changes), when nodeB is absent (the
+ * forward search from nodeA has run, the list and the reverse results are
+ * unchanged), or when working memory cannot be obtained (nothing changes).
+ */
+VIAPATH_API viapath_bool VIAPATH_CALL stps(int nodeA, int nodeB);
+
+/*
+ * Integer results.
+ *   pi(n, 1)  predecessor of node n after the last forward search (n itself
+ *             for the source), -1 unreached, -2 no node n.
+ *   pi(n, -1) successor of node n toward the end node of the last stps
+ *             (n itself for that end node), -1 unreached, -2 no node n.
+ *   pi(n, 0)  1-based position of node n in the via list, -1 not listed,
+ *             -2 no node n.
+ *   pi(n, m)  other m: -2.
+ *   pi(0, 0)  number of via list entries.
+ *   pi(0, k)  k >= 1: node id of the k-th entry, -1 past the end.
+ *   pi(0, k)  k < 0: -2.
+ * Node id 0 always selects the list forms, so node 0 itself cannot be asked
+ * about.
+ */
+VIAPATH_API int VIAPATH_CALL pi(int nodeId, int mode);
+
+/*
+ * Floating results (every one a float widened to double but mode 0's sum).
+ *   pv(n, 1)  distance of node n after the last forward search.
+ *   pv(n, -1) distance of node n to the end node of the last stps.
+ *   pv(n, 0)  sum of both, added in double precision.
+ *   pv(0, 0)  total of the last (largest) via list entry.
+ *   pv(0, k)  k >= 1: total of the k-th entry (k = 1 included: the first
+ *             entry's total).
+ * Every request without an answer (no such node, other modes, empty list,
+ * position past the end) gives -1.0.
+ */
+VIAPATH_API double VIAPATH_CALL pv(int nodeId, int mode);
+
+/*
+ * Id of the newest link on which one can travel from nodeA to nodeB
+ * (direction 1), or that arrives at nodeA from nodeB (direction -1).
+ * -1 when there is none, when nodeA is absent, or for any other direction.
+ */
+VIAPATH_API int VIAPATH_CALL LinkID(int nodeA, int nodeB, int direction);
+
+/*
+ * Id of the coordinate pair (x, y): 1 for the first pair seen, then 2, 3, ...;
+ * a known pair keeps its id. Exact comparison; -0.0 equals 0.0; every NaN is
+ * one and the same value, ordered after every number.
+ * Returns -1 (and registers nothing) when memory for a new pair cannot be
+ * obtained or when all 2147483647 ids have been handed out.
+ */
+VIAPATH_API int VIAPATH_CALL PosToID(double x, double y);
+
+/*
+ * Adds every link of a topology file (8-byte header: node count, link count;
+ * then 24-byte little-endian records: linkId, nodeA, nodeB, length as a
+ * double, direction). Records with a bad direction are skipped.
+ * Returns 0 when the file cannot be opened (after the notice "No such file!"),
+ * or when it is shorter than its header and link count say (then nothing of it
+ * is loaded).
+ */
+VIAPATH_API viapath_bool VIAPATH_CALL ReadTopoFile(const char *path);
+
+/*
+ * Writes the table of shortest-path results from every node to every node,
+ * rows and columns in ascending node id, behind a progress dialog with a
+ * Cancel / OK button. mode (low 16 bits): 0 predecessor ids (int32 cells),
+ * 1 distances (double cells), anything else an empty file.
+ * Returns 1 only when the whole table was written and the user pressed OK.
+ */
+VIAPATH_API viapath_bool VIAPATH_CALL SaveStpFile(const char *path, int mode);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VIAPATH_H */

@@ -1,0 +1,45 @@
+// The whole state of one library instance: the network, the results of the
+// last searches, the via list and the position registry, with the operations
+// behind the exported functions. The exports use one process-wide instance;
+// tests make as many fresh ones as they like.
+//
+// No member lets an exception escape: failures are the reserved results.
+#pragma once
+
+#include <cstdint>
+
+#include "network/network.h"
+#include "network/position_registry.h"
+#include "paths/search.h"
+#include "paths/via_list.h"
+
+namespace viapath {
+
+class Engine {
+public:
+    bool insLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB, double length,
+                 std::int32_t direction) noexcept;
+    bool stp(std::int32_t source) noexcept;
+    bool stps(std::int32_t nodeA, std::int32_t nodeB) noexcept;
+    std::int32_t pi(std::int32_t nodeId, std::int32_t mode) const noexcept;
+    double pv(std::int32_t nodeId, std::int32_t mode) const noexcept;
+    std::int32_t linkId(std::int32_t nodeA, std::int32_t nodeB,
+                        std::int32_t direction) const noexcept;
+    std::int32_t posToId(double x, double y) noexcept;
+
+    Network& network() { return network_; }
+    const Network& network() const { return network_; }
+    PositionRegistry& positions() { return positions_; }
+
+private:
+    // Builds the search form of `g` and sizes the scratch; may throw.
+    SearchGraph prepare(Graph& g);
+    std::int32_t viaQuery(std::int32_t mode) const noexcept;
+
+    Network network_;
+    ViaList via_;
+    PositionRegistry positions_;
+    ShortestPathSearch search_;
+};
+
+}  // namespace viapath

@@ -1,0 +1,68 @@
+#include "network/network.h"
+
+#include <cmath>
+
+namespace viapath {
+
+float storedLength(double length) {
+    if (std::isnan(length)) return static_cast<float>(length);
+    // Half an ulp above the largest float rounds to infinity; converting such
+    // a double directly would be undefined behaviour.
+    constexpr double kOverflow = 0x1.ffffffp127;
+    if (length >= kOverflow) return INFINITY;
+    if (length <= -kOverflow) return -INFINITY;
+    return static_cast<float>(length);
+}
+
+NodeIndex Network::nodeFor(std::int32_t id) noexcept {
+    bool created = false;
+    const NodeIndex v = nodes_.findOrAdd(id, created);
+    if (created) {
+        forward_.addNode();
+        reverse_.addNode();
+    }
+    return v;
+}
+
+bool Network::insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB,
+                         double length, std::int32_t direction) {
+    if (direction != 1 && direction != -1 && direction != 0) return false;
+    const float stored = storedLength(length);
+    const std::size_t perGraph = direction == 0 ? 2 : 1;
+
+    // Everything that can allocate happens here, before anything is stored.
+    nodes_.reserveRoom(2);
+    forward_.reserveRoom(2, perGraph);
+    reverse_.reserveRoom(2, perGraph);
+
+    const NodeIndex a = nodeFor(nodeA);
+    const NodeIndex b = nodeFor(nodeB);
+    if (direction == 1) {
+        forward_.addLink(linkId, a, b, stored);
+        reverse_.addLink(linkId, b, a, stored);
+    } else if (direction == -1) {
+        forward_.addLink(linkId, b, a, stored);
+        reverse_.addLink(linkId, a, b, stored);
+    } else {
+        forward_.addLink(linkId, a, b, stored);
+        forward_.addLink(linkId, b, a, stored);
+        reverse_.addLink(linkId, a, b, stored);
+        reverse_.addLink(linkId, b, a, stored);
+    }
+    return true;
+}
+
+std::int32_t Network::linkId(std::int32_t nodeA, std::int32_t nodeB,
+                             std::int32_t direction) const {
+    const Graph* g = direction == 1 ? &forward_ : direction == -1 ? &reverse_ : nullptr;
+    if (g == nullptr) return -1;
+    const NodeIndex a = nodes_.find(nodeA);
+    if (a == kNoNode) return -1;
+    for (LinkIndex l = g->firstLink(a); l != kNoLink; l = g->link(l).next) {
+        const LinkRecord& r = g->link(l);
+        if (nodes_.id(r.to) == nodeB) return r.linkId;
+    }
+    return -1;
+}
+
+}  // namespace viapath

@@ -1,0 +1,45 @@
+// The link network: one set of node ids shared by the forward graph (links in
+// their travel direction) and the reverse graph (every link reversed), so that
+// both always hold the same nodes under the same dense indices.
+#pragma once
+
+#include <cstdint>
+
+#include "network/graph.h"
+#include "network/node_index.h"
+
+namespace viapath {
+
+enum class Direction : std::int32_t { kBackward = -1, kBoth = 0, kForward = 1 };
+
+class Network {
+public:
+    // Stores one link. false for a direction other than 1, -1, 0 (nothing is
+    // created). Throws std::bad_alloc with both graphs exactly as before.
+    bool insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB, double length,
+                    std::int32_t direction);
+
+    // Id of the newest link from nodeA to nodeB in the forward (1) or reverse
+    // (-1) graph; -1 when there is none or for another direction.
+    std::int32_t linkId(std::int32_t nodeA, std::int32_t nodeB, std::int32_t direction) const;
+
+    NodeIds& nodes() { return nodes_; }
+    const NodeIds& nodes() const { return nodes_; }
+    Graph& forward() { return forward_; }
+    Graph& reverse() { return reverse_; }
+    const Graph& forward() const { return forward_; }
+    const Graph& reverse() const { return reverse_; }
+
+private:
+    NodeIndex nodeFor(std::int32_t id) noexcept;
+
+    NodeIds nodes_;
+    Graph forward_;
+    Graph reverse_;
+};
+
+// The float stored for a length: the nearest one, an infinity of the same
+// sign beyond the float range, NaN for NaN.
+float storedLength(double length);
+
+}  // namespace viapath

@@ -1,0 +1,46 @@
+// Single-source shortest paths over a SearchGraph.
+//
+// Nodes are settled in order of distance and, among equal distances, in the
+// order in which they got that distance; a candidate must be strictly shorter
+// to replace a distance, and sums are formed in single precision. That is the
+// order of a distance-sorted list in which every improved node goes after all
+// nodes of its new distance; here it comes from an indexed 4-ary heap whose
+// key packs (distance bits, arrival number) into one 64-bit integer, which
+// orders like the pair because non-negative floats order like their bits.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "network/graph.h"
+
+namespace viapath {
+
+// 1e38 as a float: the distance of every node that a search did not reach.
+constexpr float kUnreachedDistance = 1e38f;
+
+class ShortestPathSearch {
+public:
+    // Grows the scratch for graphs of up to `nodeCount` nodes. Throws
+    // std::bad_alloc with the scratch still valid for its old size.
+    void reserve(std::size_t nodeCount);
+
+    // Fills distance[] and predecessor[] (both graph.nodeCount long) with the
+    // shortest-path tree from `source`. Needs reserve(graph.nodeCount) first;
+    // then it allocates nothing.
+    void run(const SearchGraph& graph, NodeIndex source, float* distance,
+             NodeIndex* predecessor) noexcept;
+
+private:
+    struct Entry {
+        std::uint64_t key;
+        NodeIndex node;
+    };
+    void siftUp(std::size_t at, Entry e) noexcept;
+    void siftDown(std::size_t at, Entry e) noexcept;
+
+    std::vector<Entry> heap_;
+    std::vector<std::uint32_t> place_;  // heap position, or kNotQueued / kSettled
+};
+
+}  // namespace viapath

@@ -1,0 +1,40 @@
+// The via-node ranking of the last successful via search: entries of
+// (total, node id) in ascending total, equal totals in ascending id, with a
+// front part dropped by the trim.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "network/network.h"
+
+namespace viapath {
+
+class ViaList {
+public:
+    // Room for a list over `nodeCount` nodes. Throws std::bad_alloc with the
+    // current list intact.
+    void reserve(std::size_t nodeCount);
+
+    // Lists every node with a forward and a reverse predecessor that differ,
+    // keyed by the float sum of its two distances, then drops one front entry
+    // per link of the forward route to `end`. Needs reserve() and a current
+    // ascending order of the network's ids; allocates nothing.
+    void rebuild(Network& network, NodeIndex end) noexcept;
+
+    std::size_t size() const { return entries_.size() - front_; }
+    // Entry k, counted from 1; k must be in 1..size().
+    float total(std::size_t k) const;
+    std::int32_t nodeId(std::size_t k) const;
+    // 1-based position of node v, or 0 when it has no entry.
+    std::size_t positionOf(NodeIndex v) const;
+
+private:
+    static constexpr std::uint32_t kNotListed = 0xFFFFFFFFu;
+    std::vector<std::uint64_t> entries_;  // (float bits << 32) | (id ^ sign bit)
+    std::vector<std::uint64_t> buffer_;
+    std::vector<std::uint32_t> indexOf_;  // per node: index into entries_
+    std::size_t front_ = 0;
+};
+
+}  // namespace viapath
