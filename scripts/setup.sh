@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what the builds and tests need on Debian 12. Usage:
+#   scripts/setup.sh            the Linux build (cmake, g++, GoogleTest)
+#   scripts/setup.sh --all      also the Windows cross-build and Wine with a virtual display
+set -euo pipefail
+
+want=(cmake g++ make googletest libgtest-dev xz-utils python3)
+if [[ "${1:-}" == "--all" ]]; then
+  want+=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth python3-pytest)
+fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+fi
+echo "installing: ${missing[*]}"
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
