@@ -5,7 +5,8 @@
 
 namespace viapath {
 
-void radixSort(std::uint64_t* keys, std::uint64_t* buffer, std::size_t count) noexcept {
+void radixSort(std::uint64_t* keys, std::uint64_t* buffer, std::uint32_t* histogramBase,
+               std::size_t count) noexcept {
     constexpr int kPasses = 4;
     constexpr std::size_t kBuckets = 1u << 16;
     if (count < 2) return;
@@ -13,8 +14,9 @@ void radixSort(std::uint64_t* keys, std::uint64_t* buffer, std::size_t count) no
         std::sort(keys, keys + count);
         return;
     }
-    static thread_local std::uint32_t histogram[kPasses][kBuckets];
-    for (auto& h : histogram) std::fill(std::begin(h), std::end(h), 0u);
+    std::uint32_t* histogram[kPasses];
+    for (int p = 0; p < kPasses; ++p) histogram[p] = histogramBase + p * kBuckets;
+    std::fill(histogramBase, histogramBase + kPasses * kBuckets, 0u);
     for (std::size_t i = 0; i < count; ++i)
         for (int p = 0; p < kPasses; ++p) ++histogram[p][(keys[i] >> (16 * p)) & 0xFFFF];
 

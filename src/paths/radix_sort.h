@@ -7,7 +7,11 @@
 
 namespace viapath {
 
-// Sorts keys[0..count) ascending, using buffer[0..count) as scratch.
-void radixSort(std::uint64_t* keys, std::uint64_t* buffer, std::size_t count) noexcept;
+constexpr std::size_t kRadixHistogramSize = 4 * (std::size_t{1} << 16);
+
+// Sorts keys[0..count) ascending, using buffer[0..count) and
+// histogram[0..kRadixHistogramSize) as scratch.
+void radixSort(std::uint64_t* keys, std::uint64_t* buffer, std::uint32_t* histogram,
+               std::size_t count) noexcept;
 
 }  // namespace viapath

@@ -20,6 +20,7 @@ std::uint32_t bitsOf(float f) {
 void ViaList::reserve(std::size_t nodeCount) {
     if (entries_.capacity() < nodeCount) entries_.reserve(nodeCount);
     if (buffer_.size() < nodeCount) buffer_.resize(nodeCount);
+    if (histogram_.empty()) histogram_.resize(kRadixHistogramSize);
     if (indexOf_.capacity() < nodeCount) indexOf_.reserve(nodeCount);
 }
 
@@ -39,7 +40,7 @@ void ViaList::rebuild(Network& network, NodeIndex end) noexcept {
         const auto id = static_cast<std::uint32_t>(nodes.id(v)) ^ kSignBit;
         entries_.push_back((std::uint64_t{bitsOf(total)} << 32) | id);
     }
-    radixSort(entries_.data(), buffer_.data(), entries_.size());
+    radixSort(entries_.data(), buffer_.data(), histogram_.data(), entries_.size());
 
     indexOf_.assign(n, kNotListed);
     for (std::size_t i = 0; i < entries_.size(); ++i) {

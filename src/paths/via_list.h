@@ -33,6 +33,7 @@ private:
     static constexpr std::uint32_t kNotListed = 0xFFFFFFFFu;
     std::vector<std::uint64_t> entries_;  // (float bits << 32) | (id ^ sign bit)
     std::vector<std::uint64_t> buffer_;
+    std::vector<std::uint32_t> histogram_;
     std::vector<std::uint32_t> indexOf_;  // per node: index into entries_
     std::size_t front_ = 0;
 };
