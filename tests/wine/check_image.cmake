@@ -1,0 +1,165 @@
+# Checks a cross-built Windows image with objdump -p:
+#   - a 32-bit x86 PE image (PE32, machine 0x14c, Intel 80386);
+#   - with EXPECT_EXPORTS: exactly these names exported, undecorated, with
+#     ordinals 1, 2, ... in the order given;
+#   - it imports no DLL but Windows' own (no compiler run-time DLLs).
+# With EXPECT_FAILURES (a list of words) the image is known to be bad: the
+# check then passes only when it finds faults and every word appears in its
+# report, which shows that the check above can fail.
+#
+#   cmake -DOBJDUMP=<objdump> -DIMAGE=<file> [-DEXPECT_EXPORTS=a,b,c]
+#         [-DEXPECT_FAILURES=text1,text2] -P check_image.cmake
+# (comma-separated, so that the lists survive the command line unchanged)
+cmake_minimum_required(VERSION 3.20)
+
+foreach(var EXPECT_EXPORTS EXPECT_FAILURES)
+  if(DEFINED ${var})
+    string(REPLACE "," ";" ${var} "${${var}}")
+  endif()
+endforeach()
+
+foreach(var OBJDUMP IMAGE)
+  if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
+    message(FATAL_ERROR "${var} not given")
+  endif()
+endforeach()
+if(NOT EXISTS "${IMAGE}")
+  message(FATAL_ERROR "no such image: ${IMAGE}")
+endif()
+
+set(faults "")
+macro(fault text)
+  list(APPEND faults "${text}")
+endmacro()
+
+# DLLs that every Windows installation has. Compare in lower case.
+set(system_dlls
+  kernel32.dll user32.dll gdi32.dll comctl32.dll advapi32.dll msvcrt.dll shell32.dll
+  ole32.dll oleaut32.dll comdlg32.dll ntdll.dll ws2_32.dll shlwapi.dll version.dll
+  uxtheme.dll winmm.dll imm32.dll)
+
+execute_process(COMMAND "${OBJDUMP}" -p "${IMAGE}"
+  OUTPUT_VARIABLE dump ERROR_VARIABLE dump_err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${IMAGE} failed (${rc}): ${dump_err}")
+endif()
+get_filename_component(image_name "${IMAGE}" NAME)
+
+# --- machine -----------------------------------------------------------------
+if(NOT dump MATCHES "file format pei-i386")
+  fault("not a pei-i386 image")
+endif()
+if(NOT dump MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)")
+  fault("optional header is not PE32 (magic 010b)")
+endif()
+# The machine field of the COFF header, read from the file itself.
+file(READ "${IMAGE}" lfanew_hex OFFSET 60 LIMIT 4 HEX)
+string(SUBSTRING "${lfanew_hex}" 0 2 b0)
+string(SUBSTRING "${lfanew_hex}" 2 2 b1)
+string(SUBSTRING "${lfanew_hex}" 4 2 b2)
+string(SUBSTRING "${lfanew_hex}" 6 2 b3)
+math(EXPR pe_offset "0x${b3}${b2}${b1}${b0}")
+file(READ "${IMAGE}" pe_head OFFSET ${pe_offset} LIMIT 6 HEX)
+if(NOT pe_head STREQUAL "504500004c01")
+  fault("machine is not Intel 80386 (PE signature and machine: ${pe_head}, expected 504500004c01)")
+endif()
+
+# --- exports -----------------------------------------------------------------
+if(DEFINED EXPECT_EXPORTS AND NOT "${EXPECT_EXPORTS}" STREQUAL "")
+  list(LENGTH EXPECT_EXPORTS expected_count)
+  if(NOT dump MATCHES "Ordinal Base[ \t]+([0-9]+)")
+    fault("no export table")
+  else()
+    set(base ${CMAKE_MATCH_1})
+    if(NOT base EQUAL 1)
+      fault("ordinal base is ${base}, expected 1")
+    endif()
+    # Export address table: "[   0] +base[   1] 1790 Export RVA"
+    string(REGEX MATCHALL "\\[ *[0-9]+\\] \\+base\\[ *[0-9]+\\] [0-9a-f]+ Export RVA" eat "${dump}")
+    list(LENGTH eat eat_count)
+    if(NOT eat_count EQUAL expected_count)
+      fault("${eat_count} export address entries, expected ${expected_count}")
+    endif()
+    # Name pointer table: "[   0] InsLink", the number being ordinal - base.
+    string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+    if(at LESS 0)
+      fault("no export name table")
+      set(names_text "")
+    else()
+      string(SUBSTRING "${dump}" ${at} -1 names_text)
+      string(FIND "${names_text}" "\n\n" end)
+      if(end GREATER 0)
+        string(SUBSTRING "${names_text}" 0 ${end} names_text)
+      endif()
+    endif()
+    string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" name_rows "${names_text}")
+    list(LENGTH name_rows name_count)
+    if(NOT name_count EQUAL expected_count)
+      fault("${name_count} exported names, expected exactly ${expected_count}")
+    endif()
+    set(by_ordinal "")
+    foreach(row IN LISTS name_rows)
+      string(REGEX MATCH "\\[ *([0-9]+)\\] (.+)" _ "${row}")
+      set(index ${CMAKE_MATCH_1})
+      string(STRIP "${CMAKE_MATCH_2}" name)
+      math(EXPR ordinal "${index} + ${base}")
+      if(name MATCHES "^_" OR name MATCHES "@")
+        fault("decorated export name '${name}'")
+      endif()
+      list(FIND EXPECT_EXPORTS "${name}" wanted)
+      if(wanted LESS 0)
+        fault("unexpected export '${name}' (ordinal ${ordinal})")
+      else()
+        math(EXPR wanted_ordinal "${wanted} + 1")
+        if(NOT ordinal EQUAL wanted_ordinal)
+          fault("export ${name} has ordinal ${ordinal}, expected ${wanted_ordinal}")
+        endif()
+      endif()
+      list(APPEND by_ordinal "${ordinal}:${name}")
+    endforeach()
+    foreach(name IN LISTS EXPECT_EXPORTS)
+      if(NOT names_text MATCHES "\\] ${name}\n" AND NOT names_text MATCHES "\\] ${name}$")
+        fault("export ${name} missing")
+      endif()
+    endforeach()
+    message(STATUS "${image_name} exports: ${by_ordinal}")
+  endif()
+endif()
+
+# --- imports -----------------------------------------------------------------
+string(REGEX MATCHALL "DLL Name: [^\n]+" import_rows "${dump}")
+set(imports "")
+foreach(row IN LISTS import_rows)
+  string(REGEX REPLACE "^DLL Name: " "" dll "${row}")
+  string(STRIP "${dll}" dll)
+  list(APPEND imports "${dll}")
+  string(TOLOWER "${dll}" dll_lower)
+  list(FIND system_dlls "${dll_lower}" known)
+  if(known LESS 0 AND NOT dll_lower MATCHES "^api-ms-win-")
+    fault("imports ${dll}, which is not part of Windows")
+  endif()
+endforeach()
+if(imports STREQUAL "")
+  fault("no import table found (expected at least KERNEL32.dll)")
+endif()
+message(STATUS "${image_name} imports: ${imports}")
+
+# --- verdict -----------------------------------------------------------------
+if(DEFINED EXPECT_FAILURES AND NOT "${EXPECT_FAILURES}" STREQUAL "")
+  string(REPLACE ";" "\n  " report "${faults}")
+  if(faults STREQUAL "")
+    message(FATAL_ERROR "${image_name} is known to be bad, but no fault was found")
+  endif()
+  foreach(word IN LISTS EXPECT_FAILURES)
+    string(FIND "${faults}" "${word}" found)
+    if(found LESS 0)
+      message(FATAL_ERROR "no fault mentions '${word}'; found:\n  ${report}")
+    endif()
+  endforeach()
+  message(STATUS "known faults of ${image_name} found:\n  ${report}")
+elseif(NOT faults STREQUAL "")
+  string(REPLACE ";" "\n  " report "${faults}")
+  message(FATAL_ERROR "${image_name}:\n  ${report}")
+else()
+  message(STATUS "${image_name}: all checks passed")
+endif()
