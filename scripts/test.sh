@@ -19,11 +19,9 @@ cmake --build --preset linux-asan -j"$jobs"
 ctest --preset linux-asan -j"$jobs"
 
 step "32-bit Windows DLL under Wine"
-export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The tests make their own 32-bit Wine prefix in the build directory, and the
+# dialog tests their own virtual displays (xvfb-run).
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j"$jobs"
-[[ -d "$WINEPREFIX" ]] || xvfb-run -a wineboot -i >/dev/null 2>&1 || true
-# One virtual display for the whole run: the dialog tests need windows.
-xvfb-run -a ctest --preset win32
-wineserver -k 2>/dev/null || true
+ctest --preset win32
 step "all tests passed"

@@ -1,5 +1,160 @@
 #include "files/table_export.h"
 
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "engine/engine.h"
+#include "files/output_file.h"
+#include "files/table_rows.h"
+
 namespace viapath {
-bool saveStpFile(Engine&, const char*, int) noexcept { return false; }
+namespace {
+
+constexpr std::uintptr_t kButtonId = 1;
+
+std::int16_t lowSixteenBits(int mode) {
+    const auto low = static_cast<std::uint16_t>(static_cast<unsigned>(mode) & 0xFFFFu);
+    return static_cast<std::int16_t>(low >= 0x8000u ? static_cast<int>(low) - 0x10000
+                                                    : static_cast<int>(low));
+}
+
+// One export: the two flags, the worker and the dialog's handling of its
+// messages, all against the view.
+class TableExport final : public ExportEvents, private RowSink {
+public:
+    TableExport(Engine& engine, const char* path, int mode, ExportView& view, unsigned threads)
+        : engine_(engine),
+          hasPath_(path != nullptr),
+          path_(path ? path : ""),
+          mode_(lowSixteenBits(mode)),
+          view_(view),
+          threads_(threads) {}
+
+    void shown() noexcept override {
+        if (started_.exchange(true)) return;
+        try {
+            view_.startWorker(*this);
+        } catch (...) {
+        }
+    }
+
+    bool command(std::uintptr_t wParam) noexcept override {
+        if ((wParam & 0xFFFFu) != kButtonId) return false;
+        // Cancels unless the worker has already marked the table done.
+        std::uint8_t expected = 0;
+        flags_.compare_exchange_strong(expected, kCancelled);
+        view_.endDialog(wParam);
+        return true;
+    }
+
+    void runWorker() noexcept override {
+        view_.setButtonText("Cancel");
+        if (!writeFile()) return;
+        std::uint8_t expected = 0;
+        if (flags_.compare_exchange_strong(expected, kDone)) view_.setButtonText("OK");
+    }
+
+    bool done() const { return (flags_.load() & kDone) != 0; }
+
+private:
+    static constexpr std::uint8_t kDone = 1;
+    static constexpr std::uint8_t kCancelled = 2;
+
+    // true when the file was written completely or the export was cancelled
+    // with whole rows; false for a file that could not be written.
+    bool writeFile() noexcept {
+        if (!hasPath_ || !out_.open(path_.c_str())) return false;
+        if (mode_ == 0 || mode_ == 1) {
+            rowCount_ = engine_.network().nodes().size();
+            const CellKind kind = mode_ == 0 ? CellKind::kPredecessor : CellKind::kDistance;
+            if (writeTableRows(engine_.network(), kind, threads_, *this) == RowsOutcome::kFailed) {
+                out_.close();
+                return false;
+            }
+        }
+        return out_.close();
+    }
+
+    bool stopRequested() override { return (flags_.load() & kCancelled) != 0; }
+
+    bool writeRow(const unsigned char* bytes, std::size_t size) override {
+        return out_.write(bytes, size);
+    }
+
+    void rowWritten(std::size_t rowNumber) override {
+        const auto percent = static_cast<int>(static_cast<unsigned long long>(rowNumber) * 100u /
+                                              static_cast<unsigned long long>(rowCount_));
+        if (percent == lastPercent_) return;
+        view_.setBar(percent);
+        view_.setCaption(percent);
+        lastPercent_ = percent;
+    }
+
+    Engine& engine_;
+    const bool hasPath_;
+    const std::string path_;  // the worker's own copy
+    const std::int16_t mode_;
+    ExportView& view_;
+    const unsigned threads_;
+
+    std::atomic<std::uint8_t> flags_{0};
+    std::atomic<bool> started_{false};
+    OutputFile out_;
+    std::size_t rowCount_ = 0;
+    int lastPercent_ = 0;
+};
+
+}  // namespace
+
+struct ThreadedExportView::Worker {
+    std::thread thread;
+};
+
+ThreadedExportView::~ThreadedExportView() { ThreadedExportView::waitForWorker(); }
+
+bool ThreadedExportView::startWorker(ExportEvents& events) {
+    if (worker_) return false;
+    try {
+        worker_ = new Worker{std::thread([&events] { events.runWorker(); })};
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void ThreadedExportView::waitForWorker() {
+    if (!worker_) return;
+    if (worker_->thread.joinable()) worker_->thread.join();
+    delete worker_;
+    worker_ = nullptr;
+}
+
+std::string progressCaption(int percent) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Progress %d%%", percent);
+    return text;
+}
+
+bool saveStpFileWithView(Engine& engine, const char* path, int mode, ExportView& view,
+                         const ExportOptions& options) noexcept {
+    try {
+        TableExport job(engine, path, mode, view, options.threads);
+        try {
+            view.runDialog(job);
+        } catch (...) {
+        }
+        view.waitForWorker();
+        return job.done();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool saveStpFileWithView(Engine& engine, const char* path, int mode, ExportView& view) noexcept {
+    return saveStpFileWithView(engine, path, mode, view, ExportOptions{});
+}
+
 }  // namespace viapath

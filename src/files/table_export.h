@@ -1,8 +1,53 @@
-// Writing the all-sources table of an Engine.
+// Writing the all-sources table of an Engine behind a progress view.
+//
+// File layout: no header; N rows, one per source node in ascending id order,
+// each of N cells, one per node in ascending id order; little-endian.
+//   mode 0: int32, the predecessor of the node on a shortest route from the
+//           source; the source's own id in its own column; -1 unreached.
+//   mode 1: float64, the node's float distance from the source widened
+//           exactly; 0.0 for the source; 1e38f widened when unreached.
+//   other:  no cells, an empty file.
+// Only the low 16 bits of mode count, read as a signed value (65536 is 0).
+//
+// Behaviour settled here:
+// - The caller waits for the worker to end before it returns, also after a
+//   cancel, and the worker writes to its own copy of the path: no thread
+//   works on the network once the call has returned.
+// - A file that cannot be created, or a write or close that fails (a full
+//   disk included), leaves the export incomplete: the button keeps "Cancel"
+//   and the result is false.
+// - Completion and a press are settled by one atomic step on a byte holding
+//   both flags (done, cancelled). The worker marks the table done before the
+//   button reads "OK", so a press on "OK" always gives true. A press that
+//   lands after the last row but before the worker has marked it done is a
+//   cancel: the result is false although the file then holds every row.
+// - Only the first "shown" report starts a worker: one export, one worker.
+// - A node with id 0 gets its own predecessor in the mode-0 table, like any
+//   other node.
+// - After the export the forward graph holds the results of the search from
+//   the last source written (the highest id, or the last row before a
+//   cancel); nothing else of the Engine changes.
+// - Percentages are row × 100 / N, truncated, computed without overflow.
 #pragma once
 
+#include "files/export_view.h"
+
 namespace viapath {
+
 class Engine;
-// Not built yet: reports failure for every call.
+
+struct ExportOptions {
+    // Threads that compute rows; 0 means one per core, 1 the worker alone.
+    // The bytes written are the same for every value.
+    unsigned threads = 0;
+};
+
+bool saveStpFileWithView(Engine& engine, const char* path, int mode, ExportView& view,
+                         const ExportOptions& options) noexcept;
+
+// saveStpFileWithView behind the platform's own view (the progress dialog on
+// Windows, a view that accepts the finished table by itself elsewhere).
+// Defined by the platform layer.
 bool saveStpFile(Engine& engine, const char* path, int mode) noexcept;
+
 }  // namespace viapath

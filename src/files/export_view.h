@@ -1,0 +1,94 @@
+// The table export as a host drives it: the export's logic runs against an
+// ExportView, the few things a progress dialog does, so that the same logic
+// runs behind the Windows dialog, a headless view, a terminal progress bar or
+// a scripted view in tests.
+//
+// The flow of one export:
+//   1. saveStpFileWithView() calls view.runDialog(events), which shows the
+//      dialog and blocks until the dialog is ended.
+//   2. When the dialog is visible the view calls events.shown(); the first
+//      call asks the view to startWorker(events), a new thread that runs
+//      events.runWorker(). Later calls start nothing.
+//   3. The worker sets the button text ("Cancel", and "OK" once the table is
+//      complete), moves the bar and sets the caption ("Progress 57%") through
+//      the view, from the worker thread.
+//   4. Each press of the button is events.command(1, wParam): before the
+//      table is complete it cancels the export; after it, it accepts it.
+//      Either way the export calls view.endDialog(wParam).
+//   5. When runDialog has returned, the export waits for the worker through
+//      view.waitForWorker(), so no thread works on the network after the
+//      call; the result is true only for a complete table that was accepted.
+//
+// The views' set operations are called on the worker thread; a view that
+// shows them on another thread must hand them over itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace viapath {
+
+class Engine;
+
+// What a view reports to the export, and the body of the worker thread.
+class ExportEvents {
+public:
+    // The dialog has been shown. Only the first call starts a worker.
+    virtual void shown() noexcept = 0;
+    // A command of the dialog; true when it was the button (id 1, in the low
+    // 16 bits of wParam) and has been handled.
+    virtual bool command(std::uintptr_t wParam) noexcept = 0;
+    // Everything the worker thread does; returns when the worker is finished.
+    virtual void runWorker() noexcept = 0;
+
+protected:
+    ~ExportEvents() = default;
+};
+
+class ExportView {
+public:
+    virtual ~ExportView() = default;
+
+    // Shows the dialog and blocks until endDialog(); reports shown() and the
+    // presses to `events`. false when the dialog could not be created (then
+    // it must not have reported shown()).
+    virtual bool runDialog(ExportEvents& events) = 0;
+    // Starts a thread that calls events.runWorker(); false when none started.
+    virtual bool startWorker(ExportEvents& events) = 0;
+    // Blocks until the thread started by startWorker() has left runWorker();
+    // returns at once when none was started. Called once per export.
+    virtual void waitForWorker() = 0;
+
+    virtual void setButtonText(const char* text) = 0;
+    // 0 to 100.
+    virtual void setBar(int percent) = 0;
+    // The caption for `percent`: progressCaption(percent).
+    virtual void setCaption(int percent) = 0;
+    // Ends the dialog, so that runDialog() returns.
+    virtual void endDialog(std::uintptr_t result) = 0;
+};
+
+// An ExportView whose worker is a std::thread; a host view need only show
+// the dialog and the three set operations.
+class ThreadedExportView : public ExportView {
+public:
+    ~ThreadedExportView() override;
+    bool startWorker(ExportEvents& events) override;
+    void waitForWorker() override;
+
+private:
+    struct Worker;
+    Worker* worker_ = nullptr;
+};
+
+// "Progress 57%" for 57.
+std::string progressCaption(int percent);
+
+// Writes the table of every node's search results (rows and columns in
+// ascending node id) to `path`. mode's low 16 bits, as a signed value: 0
+// predecessor ids (int32 cells), 1 distances (float64 cells), any other an
+// empty file. True only when the whole table was written and then accepted
+// with the button. Never leaves a thread running.
+bool saveStpFileWithView(Engine& engine, const char* path, int mode, ExportView& view) noexcept;
+
+}  // namespace viapath

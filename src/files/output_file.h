@@ -1,0 +1,29 @@
+// A binary output file written through one large buffer, with every write
+// and the close checked: a short write or a failed close (a full disk shows
+// up there) is a failure, never a silent loss.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace viapath {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates the file or empties an existing one. false when it cannot.
+    bool open(const char* path);
+    bool write(const void* data, std::size_t bytes);
+    // Flushes and closes; true only when everything reached the file.
+    bool close();
+
+private:
+    std::FILE* f_ = nullptr;
+    bool failed_ = false;
+};
+
+}  // namespace viapath

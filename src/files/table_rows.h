@@ -1,0 +1,48 @@
+// The rows of the all-sources table: one shortest-path search per source node
+// in ascending id order, each row one cell per node in ascending id order.
+//
+// Rows are computed on several threads, each with its own search scratch and
+// result arrays, and handed to the sink strictly in row order, so the bytes
+// are the same for any number of threads. At most two rows per thread are in
+// flight, never the whole table. The sink is asked whether to go on before
+// each row; a row that has begun is always delivered whole.
+//
+// Afterwards the forward graph holds the results of the search from the
+// last source delivered, as after a plain search from that node.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace viapath {
+
+class Network;
+
+enum class CellKind {
+    kPredecessor,  // int32: id of the node before, the source's own id, -1 unreached
+    kDistance,     // float64: the float distance widened exactly
+};
+
+inline std::size_t cellBytes(CellKind kind) { return kind == CellKind::kPredecessor ? 4 : 8; }
+
+class RowSink {
+public:
+    // Asked before each row starts; true stops the table there.
+    virtual bool stopRequested() = 0;
+    // One complete row of cellBytes × N bytes; false stops with a failure.
+    virtual bool writeRow(const unsigned char* bytes, std::size_t size) = 0;
+    // Row `rowNumber` (counted from 1) has been written.
+    virtual void rowWritten(std::size_t rowNumber) = 0;
+
+protected:
+    ~RowSink() = default;
+};
+
+enum class RowsOutcome { kComplete, kStopped, kFailed };
+
+// threads: how many threads compute rows; 0 means one per core. 1 computes
+// them on the calling thread alone. kFailed when memory runs out before the
+// first row or the sink refuses a row.
+RowsOutcome writeTableRows(Network& network, CellKind kind, unsigned threads, RowSink& sink);
+
+}  // namespace viapath

@@ -1,0 +1,110 @@
+// Helpers shared by the tests of the topology reader and the table export.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/engine.h"
+
+namespace viapath::testing_files {
+
+// A file name in the temporary directory, removed when the object dies.
+class TempPath {
+public:
+    explicit TempPath(const std::string& stem) {
+        const char* dir = std::getenv("TMPDIR");
+        path_ = std::string(dir && *dir ? dir : "/tmp") + "/viapath_" + stem + "_" +
+                std::to_string(::getpid()) + "_" + std::to_string(counter()++);
+        std::remove(path_.c_str());
+    }
+    ~TempPath() { std::remove(path_.c_str()); }
+    const char* c_str() const { return path_.c_str(); }
+
+private:
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+    std::string path_;
+};
+
+inline std::vector<unsigned char> readBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline bool fileExists(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
+inline void writeBytes(const char* path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// Little-endian byte builders, independent of the library's own.
+inline void putInt32(std::vector<unsigned char>& v, std::int32_t x) {
+    const auto u = static_cast<std::uint32_t>(x);
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<unsigned char>(u >> (8 * i)));
+}
+inline void putDouble(std::vector<unsigned char>& v, double d) {
+    std::uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    for (int i = 0; i < 8; ++i) v.push_back(static_cast<unsigned char>(u >> (8 * i)));
+}
+inline std::int32_t int32At(const std::vector<unsigned char>& v, std::size_t cell) {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= std::uint32_t{v.at(cell * 4 + i)} << (8 * i);
+    return static_cast<std::int32_t>(u);
+}
+inline double doubleAt(const std::vector<unsigned char>& v, std::size_t cell) {
+    std::uint64_t u = 0;
+    for (int i = 0; i < 8; ++i) u |= std::uint64_t{v.at(cell * 8 + i)} << (8 * i);
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+}
+
+struct Link {
+    std::int32_t linkId, nodeA, nodeB;
+    double length;
+    std::int32_t direction;
+};
+
+// Every node id in creation order and every entry of both graphs, in list
+// order: two networks with equal descriptions answer every query alike.
+inline std::string describe(const Network& net) {
+    std::string s;
+    const NodeIds& ids = net.nodes();
+    for (std::size_t v = 0; v < ids.size(); ++v) s += std::to_string(ids.id(v)) + " ";
+    for (const Graph* g : {&net.forward(), &net.reverse()}) {
+        s += "|";
+        for (std::size_t v = 0; v < g->nodeCount(); ++v)
+            for (LinkIndex l = g->firstLink(static_cast<NodeIndex>(v)); l != kNoLink;
+                 l = g->link(l).next) {
+                const LinkRecord& r = g->link(l);
+                float len = r.length;
+                std::uint32_t bits;
+                std::memcpy(&bits, &len, sizeof bits);
+                s += std::to_string(r.linkId) + ":" + std::to_string(ids.id(r.from)) + ">" +
+                     std::to_string(ids.id(r.to)) + "@" + std::to_string(bits) + " ";
+            }
+    }
+    return s;
+}
+
+inline void insertAll(Engine& e, const std::vector<Link>& links) {
+    for (const Link& l : links) e.insLink(l.linkId, l.nodeA, l.nodeB, l.length, l.direction);
+}
+
+}  // namespace viapath::testing_files

@@ -1,0 +1,334 @@
+// The table export's logic behind a scripted view: cells, percentages, the
+// button and its flags, cancel, failures and threads.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "files/table_export.h"
+#include "unit/files_scripted_view.h"
+#include "unit/files_test_support.h"
+
+namespace viapath {
+namespace {
+
+using namespace testing_files;
+
+constexpr double kUnreachedWidened = 9.9999996802856925e+37;
+
+struct Export {
+    bool result;
+    std::vector<unsigned char> bytes;
+    bool fileExists;
+};
+
+Export run(Engine& e, int mode, ScriptedView& view, unsigned threads = 0) {
+    TempPath path("stp");
+    const bool result = saveStpFileWithView(e, path.c_str(), mode, view, ExportOptions{threads});
+    return {result, readBytes(path.c_str()), fileExists(path.c_str())};
+}
+
+// The table as the engine's own stp and pi/pv give it, source by source.
+std::vector<unsigned char> expectedTable(Engine& e, int mode) {
+    std::vector<std::int32_t> ids;
+    const NodeIds& nodes = e.network().nodes();
+    for (std::size_t v = 0; v < nodes.size(); ++v) ids.push_back(nodes.id(v));
+    std::sort(ids.begin(), ids.end());
+    std::vector<unsigned char> out;
+    for (std::int32_t s : ids) {
+        e.stp(s);
+        for (std::int32_t n : ids) mode == 0 ? putInt32(out, e.pi(n, 1)) : putDouble(out, e.pv(n, 1));
+    }
+    return out;
+}
+
+Engine twoNodeExample() {
+    Engine e;
+    e.insLink(7, 1, 2, 2.5, 1);
+    return e;
+}
+
+// A random network with ties (small integer lengths), parallel links,
+// self-loops and negative ids; no node 0.
+Engine randomNetwork(unsigned seed, int nodes, int links) {
+    Engine e;
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> node(-nodes / 2, nodes - nodes / 2);
+    std::uniform_int_distribution<int> len(0, 4), dir(-1, 1);
+    for (int i = 0; i < links; ++i) {
+        int a = node(rng), b = node(rng);
+        if (a == 0) a = nodes + 1;
+        if (b == 0) b = nodes + 2;
+        e.insLink(i, a, b, len(rng), dir(rng));
+    }
+    return e;
+}
+
+TEST(TableExportCells, TwoNodeExample) {
+    Engine e = twoNodeExample();
+    ScriptedView v0, v1;
+    const Export m0 = run(e, 0, v0);
+    ASSERT_TRUE(m0.result);
+    ASSERT_EQ(m0.bytes.size(), 16u);
+    EXPECT_EQ(int32At(m0.bytes, 0), 1);
+    EXPECT_EQ(int32At(m0.bytes, 1), 1);
+    EXPECT_EQ(int32At(m0.bytes, 2), -1);
+    EXPECT_EQ(int32At(m0.bytes, 3), 2);
+
+    const Export m1 = run(e, 1, v1);
+    ASSERT_TRUE(m1.result);
+    ASSERT_EQ(m1.bytes.size(), 32u);
+    EXPECT_EQ(doubleAt(m1.bytes, 0), 0.0);
+    EXPECT_EQ(doubleAt(m1.bytes, 1), 2.5);
+    EXPECT_EQ(doubleAt(m1.bytes, 2), kUnreachedWidened);
+    EXPECT_EQ(doubleAt(m1.bytes, 3), 0.0);
+}
+
+TEST(TableExportCells, SingleNodeAndNodeZero) {
+    Engine single;
+    single.insLink(1, 5, 5, 1.0, 1);  // a self-loop: one node
+    ScriptedView a, b;
+    const Export m0 = run(single, 0, a), m1 = run(single, 1, b);
+    ASSERT_EQ(m0.bytes.size(), 4u);
+    EXPECT_EQ(int32At(m0.bytes, 0), 5);
+    ASSERT_EQ(m1.bytes.size(), 8u);
+    EXPECT_EQ(doubleAt(m1.bytes, 0), 0.0);
+
+    // Node 0 gets its own predecessor, like every other node.
+    Engine withZero;
+    withZero.insLink(1, 0, 3, 1.0, 1);
+    withZero.insLink(2, -4, 0, 1.0, 1);
+    withZero.stps(-4, 3);  // a via list that a lookup of id 0 would answer from
+    ScriptedView c;
+    const Export z = run(withZero, 0, c);
+    ASSERT_EQ(z.bytes.size(), 36u);
+    const std::int32_t table[9] = {-4, -4, 0,    // source -4: columns -4, 0, 3
+                                   -1, 0, 0,     // source 0
+                                   -1, -1, 3};   // source 3
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(int32At(z.bytes, i), table[i]) << i;
+}
+
+TEST(TableExportCells, MatchTheEnginesOwnResults) {
+    Engine e = randomNetwork(7, 60, 150);
+    for (int mode : {0, 1}) {
+        ScriptedView v;
+        const Export out = run(e, mode, v);
+        EXPECT_TRUE(out.result);
+        EXPECT_EQ(out.bytes, expectedTable(e, mode)) << "mode " << mode;
+    }
+}
+
+TEST(TableExportThreads, BytesDoNotDependOnTheThreadCount) {
+    Engine e = randomNetwork(11, 300, 900);
+    for (int mode : {0, 1}) {
+        ScriptedView one;
+        const Export reference = run(e, mode, one, 1);
+        ASSERT_TRUE(reference.result);
+        ASSERT_EQ(reference.bytes.size(), e.network().nodes().size() *
+                                              e.network().nodes().size() * (mode == 0 ? 4 : 8));
+        for (unsigned threads : {2u, 3u, 8u, 0u}) {
+            ScriptedView many;
+            const Export out = run(e, mode, many, threads);
+            EXPECT_TRUE(out.result);
+            EXPECT_TRUE(out.bytes == reference.bytes) << "mode " << mode << " threads " << threads;
+        }
+    }
+}
+
+// A network of n nodes 1..n on a chain.
+Engine chain(int n) {
+    Engine e;
+    for (int i = 1; i < n; ++i) e.insLink(i, i, i + 1, 1.0, 1);
+    if (n == 1) e.insLink(1, 1, 1, 1.0, 1);
+    return e;
+}
+
+std::vector<std::string> progressEvents(const std::vector<std::string>& log) {
+    std::vector<std::string> out;
+    for (const std::string& s : log)
+        if (s.rfind("bar:", 0) == 0 || s.rfind("caption:", 0) == 0) out.push_back(s);
+    return out;
+}
+
+TEST(TableExportProgress, ThreeNodes) {
+    Engine e = chain(3);
+    for (int mode : {0, 1}) {
+        ScriptedView v;
+        ASSERT_TRUE(run(e, mode, v).result);
+        const std::vector<std::string> expected = {
+            "button:Cancel", "bar:33", "caption:Progress 33%", "bar:66", "caption:Progress 66%",
+            "bar:100", "caption:Progress 100%", "button:OK", "end:1"};
+        EXPECT_EQ(v.log, expected);
+    }
+}
+
+TEST(TableExportProgress, TwoHundredNodesShowEachPercentOnce) {
+    Engine e = chain(200);
+    for (int mode : {0, 1}) {
+        ScriptedView v;
+        ASSERT_TRUE(run(e, mode, v).result);
+        std::vector<std::string> expected;
+        for (int p = 1; p <= 100; ++p) {
+            expected.push_back("bar:" + std::to_string(p));
+            expected.push_back("caption:Progress " + std::to_string(p) + "%");
+        }
+        EXPECT_EQ(progressEvents(v.log), expected);
+        EXPECT_EQ(v.log.front(), "button:Cancel");
+    }
+}
+
+TEST(TableExportModes, OnlyTheLowSixteenBitsCount) {
+    Engine e = twoNodeExample();
+    ScriptedView r0, r1;
+    const auto mode0 = run(e, 0, r0).bytes, mode1 = run(e, 1, r1).bytes;
+    struct Case {
+        int mode;
+        const std::vector<unsigned char>* bytes;  // nullptr: an empty file
+    } cases[] = {{65536, &mode0}, {-65536, &mode0}, {65537, &mode1}, {2, nullptr},
+                 {-1, nullptr},   {65535, nullptr}, {0x7FFF0002, nullptr}};
+    for (const Case& c : cases) {
+        ScriptedView v;
+        const Export out = run(e, c.mode, v);
+        EXPECT_TRUE(out.result) << c.mode;
+        EXPECT_TRUE(out.fileExists) << c.mode;
+        EXPECT_EQ(out.bytes, c.bytes ? *c.bytes : std::vector<unsigned char>{}) << c.mode;
+    }
+    ScriptedView v;
+    run(e, 2, v);
+    EXPECT_EQ(v.log, (std::vector<std::string>{"button:Cancel", "button:OK", "end:1"}));
+}
+
+TEST(TableExportModes, EmptyNetwork) {
+    Engine e;
+    for (int mode : {0, 1}) {
+        ScriptedView v;
+        const Export out = run(e, mode, v);
+        EXPECT_TRUE(out.result);
+        EXPECT_TRUE(out.fileExists);
+        EXPECT_TRUE(out.bytes.empty());
+        EXPECT_EQ(v.log, (std::vector<std::string>{"button:Cancel", "button:OK", "end:1"}));
+    }
+}
+
+// Presses the button when the bar shows the percentage of row k.
+TEST(TableExportButton, CancelDuringRowKLeavesKRows) {
+    const int n = 50;  // every row moves the bar by 2
+    Engine e = chain(n);
+    for (int mode : {0, 1}) {
+        ScriptedView full;
+        const std::vector<unsigned char> table = run(e, mode, full).bytes;
+        const std::size_t rowBytes = n * (mode == 0 ? 4 : 8);
+        for (unsigned threads : {1u, 4u}) {
+            for (int k : {1, 2, 25, 49, 50}) {
+                ScriptedView v;
+                const std::string when = "bar:" + std::to_string(k * 100 / n);
+                v.pressAfter = [when](const std::string& event) { return event == when; };
+                const Export out = run(e, mode, v, threads);
+                // Row n is the last row: a press there, before the worker has
+                // marked the table done, is a cancel of a complete file.
+                EXPECT_FALSE(out.result) << k;
+                ASSERT_EQ(out.bytes.size(), k * rowBytes) << k;
+                EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.end(), table.begin())) << k;
+                EXPECT_EQ(std::count(v.log.begin(), v.log.end(), "button:OK"), 0);
+
+                // The forward graph holds the search from the last row's source.
+                Engine fresh = chain(n);
+                fresh.stp(k);
+                for (int node = 1; node <= n; ++node) {
+                    ASSERT_EQ(e.pi(node, 1), fresh.pi(node, 1));
+                    ASSERT_EQ(e.pv(node, 1), fresh.pv(node, 1));
+                }
+            }
+        }
+    }
+}
+
+TEST(TableExportButton, PressOnOkIsAlwaysDone) {
+    Engine e = randomNetwork(3, 80, 200);
+    for (unsigned threads : {1u, 0u}) {
+        ScriptedView v;
+        v.pressAfter = [](const std::string& event) { return event == "button:OK"; };
+        const Export out = run(e, 0, v, threads);
+        EXPECT_TRUE(out.result);
+        EXPECT_EQ(out.bytes, expectedTable(e, 0));
+    }
+}
+
+TEST(TableExportButton, OtherCommandsAreNotTheButton) {
+    Engine e = chain(3);
+    TempPath path("stp");
+    // Drive the export's own events by hand: IDCANCEL (2) and a notification
+    // code in the high word on another id change nothing.
+    class Probe final : public ThreadedExportView {
+    public:
+        std::vector<bool> handled;
+        bool runDialog(ExportEvents& events) override {
+            events.shown();
+            waitForWorker();
+            handled.push_back(events.command(2));
+            handled.push_back(events.command(0x00010002));
+            handled.push_back(events.command(0x00000001 | 0x00050000));  // the button, BN_ code
+            return true;
+        }
+        void setButtonText(const char*) override {}
+        void setBar(int) override {}
+        void setCaption(int) override {}
+        void endDialog(std::uintptr_t) override {}
+    } probe;
+    EXPECT_TRUE(saveStpFileWithView(e, path.c_str(), 0, probe));
+    EXPECT_EQ(probe.handled, (std::vector<bool>{false, false, true}));
+}
+
+TEST(TableExportDialog, ShownTwiceStartsOneWorker) {
+    Engine e = chain(5);
+    ScriptedView v;
+    v.shownReports = 3;
+    EXPECT_TRUE(run(e, 0, v).result);
+    EXPECT_EQ(v.workersStarted, 1);
+}
+
+TEST(TableExportDialog, DialogThatCannotBeCreatedWritesNoFile) {
+    Engine e = chain(5);
+    ScriptedView v;
+    v.dialogFails = true;
+    const Export out = run(e, 0, v);
+    EXPECT_FALSE(out.result);
+    EXPECT_FALSE(out.fileExists);
+    EXPECT_EQ(v.workersStarted, 0);
+}
+
+TEST(TableExportFailures, UnwritableOrFullFileGivesFalse) {
+    Engine e = chain(20);
+    struct Case {
+        const char* path;
+        int mode;
+    } cases[] = {{"/nonexistent-directory/table.stp", 0}, {"/nonexistent-directory/table.stp", 1},
+                 {"/nonexistent-directory/table.stp", 2}, {"/dev/full", 0}, {"/dev/full", 1}};
+    for (const Case& c : cases) {
+        if (!fileExists("/dev/full") && std::string(c.path) == "/dev/full") continue;
+        ScriptedView v;
+        EXPECT_FALSE(saveStpFileWithView(e, c.path, c.mode, v)) << c.path << " " << c.mode;
+        EXPECT_EQ(std::count(v.log.begin(), v.log.end(), "button:OK"), 0) << c.path;
+    }
+    ScriptedView v;
+    EXPECT_FALSE(saveStpFileWithView(e, nullptr, 0, v));
+}
+
+TEST(TableExportFiles, SecondExportReplacesTheFirst) {
+    Engine big = chain(10), small = twoNodeExample();
+    TempPath path("stp");
+    ScriptedView a, b;
+    ASSERT_TRUE(saveStpFileWithView(big, path.c_str(), 1, a));
+    ASSERT_TRUE(saveStpFileWithView(small, path.c_str(), 0, b));
+    EXPECT_EQ(readBytes(path.c_str()), expectedTable(small, 0));
+}
+
+TEST(TableExportFiles, HeadlessExportAcceptsTheFinishedTable) {
+    Engine e = randomNetwork(5, 40, 90);
+    TempPath path("stp");
+    ASSERT_TRUE(saveStpFile(e, path.c_str(), 1));
+    EXPECT_EQ(readBytes(path.c_str()), expectedTable(e, 1));
+    EXPECT_FALSE(saveStpFile(e, "/nonexistent-directory/table.stp", 1));
+}
+
+}  // namespace
+}  // namespace viapath

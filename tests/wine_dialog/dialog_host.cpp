@@ -1,0 +1,249 @@
+// A Windows host of viapath.dll that watches the library's windows from a
+// second thread: the progress dialog of SaveStpFile (caption, button text,
+// bar position; pressing the button when the table is complete or in the
+// middle) and the notice of ReadTopoFile.
+//
+// Usage: dialog_host <phase> <path of viapath.dll> <output file>
+//   no-class      without the progress bar class: false and no file
+//   complete      press once the button reads "OK": true, the whole table
+//   cancel        press in the middle: false, whole rows only
+//   missing-file  the "No such file!" box, found and confirmed
+// Exit code 0 when every check holds.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using InsLinkFn = unsigned char(__cdecl*)(int, int, int, double, int);
+using StpFn = unsigned char(__cdecl*)(int);
+using PiFn = int(__cdecl*)(int, int);
+using ReadFn = unsigned char(__cdecl*)(const char*);
+using SaveFn = unsigned char(__cdecl*)(const char*, int);
+
+template <class Fn>
+Fn symbol(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+int failures = 0;
+void check(bool ok, const char* what) {
+    std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what);
+    if (!ok) ++failures;
+}
+
+DWORD mainThread = 0;
+
+// A dialog-class window of the main thread with the given caption prefix.
+struct Find {
+    const char* prefix;
+    HWND found;
+};
+BOOL CALLBACK findWindow(HWND w, LPARAM p) {
+    Find* f = reinterpret_cast<Find*>(p);
+    char cls[64] = {0}, text[128] = {0};
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, text, sizeof text);
+    if (std::strcmp(cls, "#32770") == 0 && std::strncmp(text, f->prefix, std::strlen(f->prefix)) == 0) {
+        f->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+HWND waitForWindow(const char* prefix) {
+    for (int i = 0; i < 60000; ++i) {
+        Find f{prefix, nullptr};
+        EnumThreadWindows(mainThread, findWindow, reinterpret_cast<LPARAM>(&f));
+        if (f.found && IsWindowVisible(f.found)) return f.found;
+        Sleep(1);
+    }
+    return nullptr;
+}
+
+// What the watcher saw of the progress dialog.
+struct Observed {
+    std::vector<std::string> captions, buttons;
+    std::vector<int> bars;
+    int pressedAtPercent = -1;
+    bool pressCancel = false;  // press in the middle instead of at "OK"
+    bool found = false;
+};
+Observed seen;
+
+void note(std::vector<std::string>& v, const std::string& s) {
+    if (v.empty() || v.back() != s) v.push_back(s);
+}
+
+int percentOf(const std::string& caption) {
+    int p = -1;
+    return std::sscanf(caption.c_str(), "Progress %d%%", &p) == 1 ? p : 0;
+}
+
+DWORD WINAPI watchProgress(LPVOID) {
+    HWND dlg = waitForWindow("Progress");
+    if (!dlg) return 0;
+    seen.found = true;
+    for (;;) {
+        char caption[64] = {0}, button[32] = {0};
+        if (!GetWindowTextA(dlg, caption, sizeof caption)) break;
+        GetDlgItemTextA(dlg, 1, button, sizeof button);
+        const int bar = static_cast<int>(SendDlgItemMessageA(dlg, 1000, PBM_GETPOS, 0, 0));
+        note(seen.captions, caption);
+        note(seen.buttons, button);
+        if (seen.bars.empty() || seen.bars.back() != bar) seen.bars.push_back(bar);
+        const int p = percentOf(caption);
+        const bool press = seen.pressCancel ? (std::strcmp(button, "Cancel") == 0 && p >= 1)
+                                            : (std::strcmp(button, "OK") == 0 && p == 100);
+        if (press) {
+            seen.pressedAtPercent = p;
+            PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            break;
+        }
+        Sleep(0);
+    }
+    return 0;
+}
+
+DWORD WINAPI confirmNotice(LPVOID) {
+    HWND box = waitForWindow("Error");
+    if (!box) return 0;
+    char text[64] = {0};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the box's static text
+    seen.captions.push_back(text);
+    SendMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    seen.found = true;
+    return 0;
+}
+
+std::vector<unsigned char> readFile(const char* path, bool& exists) {
+    std::vector<unsigned char> bytes;
+    FILE* f = std::fopen(path, "rb");
+    exists = f != nullptr;
+    if (!f) return bytes;
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+    return bytes;
+}
+
+bool registerProgressClass() {
+    HMODULE cc = LoadLibraryA("comctl32.dll");
+    using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    auto init = cc ? symbol<InitFn>(cc, "InitCommonControlsEx") : nullptr;
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
+    return init && init(&icc);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) return 2;
+    const std::string phase = argv[1];
+    const char* out = argv[3];
+    mainThread = GetCurrentThreadId();
+    HMODULE lib = LoadLibraryA(argv[2]);
+    if (!lib) {
+        std::printf("FAIL: cannot load %s\n", argv[2]);
+        return 1;
+    }
+    auto insLink = symbol<InsLinkFn>(lib, "InsLink");
+    auto stp = symbol<StpFn>(lib, "stp");
+    auto pi = symbol<PiFn>(lib, "pi");
+    auto readTopo = symbol<ReadFn>(lib, "ReadTopoFile");
+    auto save = symbol<SaveFn>(lib, "SaveStpFile");
+    if (!insLink || !stp || !pi || !readTopo || !save) return 1;
+    DeleteFileA(out);
+
+    if (phase == "missing-file") {
+        HANDLE t = CreateThread(nullptr, 0, confirmNotice, nullptr, 0, nullptr);
+        const unsigned char r = readTopo("Z:\\nonexistent-directory\\network.topo");
+        WaitForSingleObject(t, INFINITE);
+        check(seen.found, "the notice box was shown and confirmed");
+        check(!seen.captions.empty() && seen.captions[0] == "No such file!", "its text");
+        check(r == 0, "ReadTopoFile gives false");
+        return failures ? 1 : 0;
+    }
+
+    // Nodes 1..n, each row costing a search over many parallel links, so
+    // that the export lasts long enough to be watched.
+    const int n = 400, fan = 300;
+    int id = 1;
+    for (int v = 1; v < n; ++v)
+        for (int k = 0; k < fan; ++k) insLink(id++, v, v + 1, 1.0 + k, 1);
+    insLink(id++, n, 1, 0.5, 1);
+
+    if (phase == "no-class") {
+        // Should a dialog come up all the same, press it so the host ends.
+        seen.pressCancel = true;
+        CreateThread(nullptr, 0, watchProgress, nullptr, 0, nullptr);
+        const unsigned char r = save(out, 0);
+        check(!seen.found, "no dialog was shown");
+        bool exists = false;
+        readFile(out, exists);
+        check(r == 0, "SaveStpFile without the progress bar class gives false");
+        check(!exists, "and creates no file");
+        return failures ? 1 : 0;
+    }
+
+    check(registerProgressClass(), "progress bar class registered");
+    seen.pressCancel = phase == "cancel";
+    HANDLE t = CreateThread(nullptr, 0, watchProgress, nullptr, 0, nullptr);
+    const unsigned char r = save(out, 0);
+    WaitForSingleObject(t, INFINITE);
+    check(seen.found, "the progress dialog was shown");
+
+    // The table as the library's own search gives it.
+    std::vector<int> expected;
+    for (int s = 1; s <= n; ++s) {
+        stp(s);
+        for (int c = 1; c <= n; ++c) expected.push_back(pi(c, 1));
+    }
+    bool exists = false;
+    const std::vector<unsigned char> bytes = readFile(out, exists);
+    const size_t rowBytes = 4u * n;
+    bool prefix = bytes.size() % rowBytes == 0 && bytes.size() <= expected.size() * 4;
+    for (size_t i = 0; prefix && i < bytes.size() / 4; ++i) {
+        int cell;
+        std::memcpy(&cell, &bytes[i * 4], 4);  // the host is little-endian
+        prefix = cell == expected[i];
+    }
+    check(exists && prefix, "the file holds whole rows of the table");
+
+    // Captions: the template's, then increasing percentages.
+    bool increasing = !seen.captions.empty();
+    int last = 0;
+    for (const std::string& c : seen.captions) {
+        const int p = c == "Progress" ? 0 : percentOf(c);
+        if (p < last || (c != "Progress" && p <= 0)) increasing = false;
+        last = p;
+    }
+    check(increasing, "captions: \"Progress\", then \"Progress p%\" increasing");
+    bool barsIncreasing = true;
+    for (size_t i = 1; i < seen.bars.size(); ++i) barsIncreasing &= seen.bars[i] > seen.bars[i - 1];
+    check(barsIncreasing, "the bar only moves forward");
+
+    if (phase == "complete") {
+        check(r == 1, "SaveStpFile gives true");
+        check(bytes.size() == rowBytes * n, "the file holds every row");
+        check(!seen.buttons.empty() && seen.buttons.back() == "OK", "the button ends on \"OK\"");
+        bool cancelBeforeOk = false;
+        for (size_t i = 0; i + 1 < seen.buttons.size(); ++i)
+            cancelBeforeOk |= seen.buttons[i] == "Cancel" && seen.buttons[i + 1] == "OK";
+        check(cancelBeforeOk, "the button read \"Cancel\" before \"OK\"");
+        check(seen.bars.back() == 100 && seen.captions.back() == "Progress 100%", "bar and caption at 100");
+    } else {
+        check(seen.pressedAtPercent >= 1 && seen.pressedAtPercent < 100, "pressed in the middle");
+        check(r == 0, "SaveStpFile gives false after a cancel");
+        check(bytes.size() >= rowBytes * (size_t(seen.pressedAtPercent) * n / 100) &&
+                  bytes.size() < rowBytes * n,
+              "the file holds the rows up to the press");
+    }
+    for (const std::string& c : seen.captions) std::printf("  caption %s\n", c.c_str());
+    for (const std::string& b : seen.buttons) std::printf("  button %s\n", b.c_str());
+    return failures ? 1 : 0;
+}
