@@ -1,0 +1,67 @@
+// Compares the lazy-heap candidate with viapath's search code on the same
+// arrays: every distance and every predecessor must be identical, then both
+// are timed (median of 7 rounds of 16 searches).
+//   viapath_bench_heap_probe [--data=DIR] NETWORK...
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "network/graph.h"
+#include "paths/search.h"
+#include "workloads.h"
+
+namespace bench {
+std::unique_ptr<OneToAll> makeLazyHeapSearch(const ArcArrays& g);
+const std::vector<std::uint32_t>& lazyHeapPredecessors(const OneToAll& search);
+}
+
+int main(int argc, char** argv) {
+    using namespace bench;
+    std::string data = VIAPATH_SHARED_DATA;
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--data=", 7) == 0) data = argv[i] + 7;
+        else names.push_back(argv[i]);
+    }
+    int status = 0;
+    for (const NetworkEntry& entry : catalogue(data, 4000000)) {
+        if (std::find(names.begin(), names.end(), entry.name) == names.end()) continue;
+        const RoadNetwork net = entry.make();
+        const ArcArrays arcs = arcsOf(net);
+        // viapath's search code on the same arc order.
+        std::vector<viapath::Arc> va;
+        for (std::size_t e = 0; e < arcs.arcCount(); ++e) va.push_back(viapath::Arc{arcs.head[e], arcs.length[e]});
+        const viapath::SearchGraph g{arcs.firstOut.data(), va.data(), arcs.nodeCount};
+        viapath::ShortestPathSearch search;
+        search.reserve(arcs.nodeCount);
+        std::vector<float> dist(arcs.nodeCount);
+        std::vector<viapath::NodeIndex> pred(arcs.nodeCount);
+        auto lazy = makeLazyHeapSearch(arcs);
+        const auto sources = pickSources(net, 16, 4242);
+        std::size_t differ = 0;
+        for (std::int32_t s : sources) {
+            search.run(g, static_cast<std::uint32_t>(s - 1), dist.data(), pred.data());
+            lazy->run(static_cast<std::uint32_t>(s - 1));
+            const auto& lp = lazyHeapPredecessors(*lazy);
+            for (std::uint32_t v = 0; v < arcs.nodeCount; ++v)
+                differ += (lazy->distance(v) != dist[v]) + (lp[v] != pred[v]);
+        }
+        auto time = [&](auto&& one) {
+            std::vector<double> rounds;
+            for (int r = 0; r < 7; ++r) {
+                const auto t0 = std::chrono::steady_clock::now();
+                for (std::int32_t s : sources) one(static_cast<std::uint32_t>(s - 1));
+                rounds.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / 16);
+            }
+            std::sort(rounds.begin(), rounds.end());
+            return rounds[3];
+        };
+        const double tv = time([&](std::uint32_t s) { search.run(g, s, dist.data(), pred.data()); });
+        const double tl = time([&](std::uint32_t s) { lazy->run(s); });
+        std::printf("%-10s distances or predecessors differing: %zu; viapath heap %.0f us, lazy heap %.0f us, ratio %.2f\n",
+                    entry.name.c_str(), differ, tv, tl, tv / tl);
+        status |= differ != 0;
+    }
+    return status;
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmark suite, then writes the tables and the plot.
+#
+#   bench/run.sh [viapath_bench options]     e.g. --max-grid-nodes=1000000 --reps=3
+#
+# Installs what is missing (Google Benchmark, Boost.Graph, LEMON, gnuplot),
+# configures a Release build of its own (build/bench, or $BENCH_BUILD_DIR)
+# with VIAPATH_BENCH=ON, builds, checks that all implementations agree, times
+# them, measures viapath's memory, and writes:
+#   $BUILD/results/table.md, memory.md, growth.dat, run.log
+#   docs/performance.png and the table block of docs/performance.md
+#   (unless BENCH_NO_DOCS=1).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BENCH_BUILD_DIR:-$root/build/bench}"
+results="$build/results"
+
+need=()
+[ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -e /usr/include/boost/graph/compressed_sparse_row_graph.hpp ] || need+=(libboost-graph-dev)
+[ -e /usr/include/lemon/dijkstra.h ] || need+=(liblemon-dev)
+command -v gnuplot >/dev/null || need+=(gnuplot-nox)
+command -v xz >/dev/null || need+=(xz-utils)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing ${need[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIAPATH_BENCH=ON -DVIAPATH_TESTS=OFF >/dev/null
+cmake --build "$build" -j4 --target viapath_bench
+mkdir -p "$results"
+bin="$build/bench/viapath_bench"
+
+"$bin" --out="$results" --benchmark_color=false "$@" 2>&1 | tee "$results/run.log"
+
+{
+  echo "| network | nodes | links | arcs | resident MiB | peak MiB | bytes per node | bytes per link |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+  for net in rome99 NY BAY fla_like grid_4e6; do "$bin" --memory=$net; done
+} > "$results/memory.md"
+cat "$results/memory.md"
+
+{
+  echo "- $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) cores, $(free -g | awk '/Mem:/{print $2}') GiB"
+  echo "- $(uname -sr), $(c++ --version | head -1)"
+  echo "- Boost $(grep -m1 '#define BOOST_LIB_VERSION' /usr/include/boost/version.hpp | cut -d'"' -f2)," \
+       "LEMON $(dpkg-query -W -f='${Version}' liblemon-dev 2>/dev/null)," \
+       "Google Benchmark $(dpkg-query -W -f='${Version}' libbenchmark-dev 2>/dev/null)"
+  echo "- run: $(date -u +%Y-%m-%dT%H:%MZ)"
+} > "$results/machine.md"
+
+gnuplot <<GP
+set terminal pngcairo size 900,600 font ",11"
+set output "$results/performance.png"
+set title "One-to-all search on road-like grids"
+set xlabel "nodes"
+set ylabel "median time per search (ms)"
+set logscale xy
+set key top left
+set grid
+plot "$results/growth.dat" using 1:(\$2/1000) with linespoints lw 2 title "viapath", \
+     "" using 1:(\$3/1000) with linespoints title "BGL CSR + Dijkstra (no color map)", \
+     "" using 1:(\$4/1000) with linespoints title "LEMON StaticDigraph + Dijkstra", \
+     "" using 1:(\$5/1000) with linespoints title "breadth-first floor"
+GP
+
+if [ "${BENCH_NO_DOCS:-0}" != 1 ]; then
+  cp "$results/performance.png" "$root/docs/performance.png"
+  doc="$root/docs/performance.md"
+  block="$results/block.md"
+  { echo "#### Machine"; echo; cat "$results/machine.md"; echo; cat "$results/table.md"; echo
+    echo "### Memory of viapath (fresh process: insLink of every link, one stp, one stps)"; echo
+    cat "$results/memory.md"; } > "$block"
+  if [ -f "$doc" ] && grep -q '<!-- bench:begin -->' "$doc"; then
+    awk -v block="$block" '
+      /<!-- bench:begin -->/ { print; while ((getline line < block) > 0) print line; skip = 1; next }
+      /<!-- bench:end -->/ { skip = 0 }
+      !skip' "$doc" > "$doc.new" && mv "$doc.new" "$doc"
+  fi
+fi
+echo "results in $results"
