@@ -1,0 +1,260 @@
+// Random small networks and operation sequences, run through viapath::Engine
+// and the reference model side by side; after every operation every answer
+// of both must be bit for bit the same.
+//
+// Reproducible: network i uses the seed VIAPATH_DIFF_SEED + i (default base
+// below); VIAPATH_DIFF_ITERATIONS sets the number of networks. A failure
+// prints the seed and the operations that led to it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "unit/model_comparison.h"
+#include "unit/reference_model.h"
+
+namespace viapath {
+namespace {
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kDefaultIterations = 3000;
+#else
+constexpr long kDefaultIterations = 30000;
+#endif
+constexpr unsigned long kDefaultSeed = 20261222;
+
+long envNumber(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+// Lengths with many ties, ones lost in float sums beside 1 but not beside 0
+// (1e-8, 2^-24, 1.5 * 2^-24), ones whose sums overflow (3e38), infinities,
+// negative and NaN ones, one that is not a float (16777217), a negative zero,
+// and one beyond the float range.
+const double kLengths[] = {0.0,  1.0,  2.0,     0.5,        1e-8, 3e38, INFINITY, -1.0,
+                           NAN,  16777217.0, -0.0, 1e300, 0.1,  1.0,  0.0,      1.0,
+                           2.0,  0.5,  1.0,     0.0,        0x1p-24, 0x1.8p-24, 0.0, 1.0};
+const std::int32_t kDirections[] = {1, 1, 1, -1, -1, 0, 0, 0, 2, -2, kMin};
+const double kCoordinates[] = {0.0, -0.0, 1.0, 2.0, NAN, -NAN, 0x1.0000000000001p0};
+
+struct Op {
+    enum Kind { kInsLink, kStp, kStps, kPosToId } kind;
+    std::int32_t a, b, c, d;
+    double length, x, y;
+
+    std::string text() const {
+        std::ostringstream out;
+        out.precision(17);
+        switch (kind) {
+            case kInsLink:
+                out << "insLink(" << a << ", " << b << ", " << c << ", " << length << ", " << d
+                    << ")";
+                break;
+            case kStp: out << "stp(" << a << ")"; break;
+            case kStps: out << "stps(" << a << ", " << b << ")"; break;
+            case kPosToId: out << "posToId(" << x << ", " << y << ")"; break;
+        }
+        return out.str();
+    }
+
+    // Runs the operation on either engine; the result as a number.
+    template <class E>
+    std::int64_t apply(E& e) const {
+        switch (kind) {
+            case kInsLink: return e.insLink(a, b, c, length, d);
+            case kStp: return e.stp(a);
+            case kStps: return e.stps(a, b);
+            case kPosToId: return e.posToId(x, y);
+        }
+        return 0;
+    }
+};
+
+class OpSource {
+public:
+    explicit OpSource(unsigned long seed) : rng_(seed) {
+        // A pool of node ids: a small range (so there are parallel links and
+        // self-loops), sometimes with 0 and the extremes.
+        const int poolSize = 2 + pick(rng_() % 4 == 0 ? 14 : 7);
+        const std::int32_t low = -pick(4);
+        for (int i = 0; i < poolSize; ++i) pool_.push_back(low + i);
+        if (pick(3) == 0) pool_.push_back(kMin);
+        if (pick(3) == 0) pool_.push_back(kMax);
+        if (pick(2) == 0) pool_.push_back(0);
+        // Ids that are never inserted.
+        absent_ = {low - 1000, 123456789};
+    }
+
+    int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+    std::int32_t anyNode() { return pick(12) == 0 ? absent_[pick(2)] : pool_[pick(pool_.size())]; }
+    int pick(std::size_t n) { return pick(static_cast<int>(n)); }
+
+    Op next() {
+        Op op{Op::kInsLink, 0, 0, 0, 0, 0.0, 0.0, 0.0};
+        const int r = pick(100);
+        if (r < 58) {
+            op.kind = Op::kInsLink;
+            const int idKind = pick(10);
+            op.a = idKind == 0 ? kMin : idKind == 1 ? kMax : pick(6) - 1;
+            op.b = pool_[pick(pool_.size())];
+            op.c = pick(8) == 0 ? op.b : pool_[pick(pool_.size())];
+            op.length = kLengths[pick(sizeof kLengths / sizeof kLengths[0])];
+            op.d = kDirections[pick(sizeof kDirections / sizeof kDirections[0])];
+        } else if (r < 74) {
+            op.kind = Op::kStp;
+            op.a = anyNode();
+        } else if (r < 95) {
+            op.kind = Op::kStps;
+            op.a = anyNode();
+            op.b = pick(6) == 0 ? op.a : anyNode();
+        } else {
+            op.kind = Op::kPosToId;
+            op.x = kCoordinates[pick(sizeof kCoordinates / sizeof kCoordinates[0])];
+            op.y = kCoordinates[pick(sizeof kCoordinates / sizeof kCoordinates[0])];
+        }
+        return op;
+    }
+
+    int operationCount() { return pick(8) == 0 ? 60 + pick(60) : 4 + pick(28); }
+    const std::vector<std::int32_t>& absent() const { return absent_; }
+
+private:
+    std::mt19937 rng_;
+    std::vector<std::int32_t> pool_;
+    std::vector<std::int32_t> absent_;
+};
+
+// Runs one random network; returns the empty string or the failure report.
+std::string runNetwork(unsigned long seed) {
+    OpSource source(seed);
+    Engine engine;
+    reference::Engine model;
+    std::ostringstream log;
+    const auto fail = [&](const std::string& what) {
+        std::ostringstream out;
+        out << "seed " << seed << ": " << what << "\nafter:\n" << log.str();
+        return out.str();
+    };
+
+    const int count = source.operationCount();
+    for (int i = 0; i < count; ++i) {
+        const Op op = source.next();
+        log << "  " << op.text() << "\n";
+        const std::int64_t got = op.apply(engine);
+        const std::int64_t want = op.apply(model);
+        if (got != want) {
+            std::ostringstream out;
+            out << "result: engine " << got << ", model " << want;
+            return fail(out.str());
+        }
+        std::vector<std::int32_t> ids = reference::modelNodeIds(model);
+        ids.insert(ids.end(), source.absent().begin(), source.absent().end());
+        std::string d = reference::compareAnswers(engine, model, ids);
+        if (d.empty() && op.kind == Op::kInsLink) {
+            d = reference::compareLinkIds(engine, model, ids);
+            if (d.empty()) d = reference::compareNetworks(engine, model);
+        }
+        if (!d.empty()) return fail(d);
+    }
+    return {};
+}
+
+TEST(Differential, RandomNetworksAgreeWithTheModel) {
+    const long iterations = envNumber("VIAPATH_DIFF_ITERATIONS", kDefaultIterations);
+    const auto base = static_cast<unsigned long>(envNumber("VIAPATH_DIFF_SEED", kDefaultSeed));
+    int failures = 0;
+    for (long i = 0; i < iterations && failures < 3; ++i) {
+        const std::string report = runNetwork(base + static_cast<unsigned long>(i));
+        if (!report.empty()) {
+            ++failures;
+            ADD_FAILURE() << report;
+        }
+    }
+}
+
+// Larger networks of the same kind, to exercise reordering in the queue:
+// many equal distances, zero-length links and long relaxation chains.
+TEST(Differential, DenseTiesAgreeWithTheModel) {
+    const long iterations = envNumber("VIAPATH_DIFF_ITERATIONS", kDefaultIterations) / 20;
+    const auto base = static_cast<unsigned long>(envNumber("VIAPATH_DIFF_SEED", kDefaultSeed));
+    for (long i = 0; i < iterations; ++i) {
+        const unsigned long seed = base * 7919 + static_cast<unsigned long>(i);
+        std::mt19937 rng(seed);
+        Engine engine;
+        reference::Engine model;
+        const int nodes = 20 + static_cast<int>(rng() % 40);
+        const int links = nodes * (2 + static_cast<int>(rng() % 4));
+        const double lengths[] = {0.0, 1.0, 1.0, 2.0, 3.0, 0.5, 1e-8};
+        for (int l = 0; l < links; ++l) {
+            const auto a = static_cast<std::int32_t>(rng() % nodes) - nodes / 2;
+            const auto b = static_cast<std::int32_t>(rng() % nodes) - nodes / 2;
+            const double length = lengths[rng() % 7];
+            const std::int32_t direction = static_cast<std::int32_t>(rng() % 3) - 1;
+            ASSERT_EQ(engine.insLink(l, a, b, length, direction),
+                      model.insLink(l, a, b, length, direction));
+        }
+        const std::vector<std::int32_t> ids = reference::modelNodeIds(model);
+        for (int q = 0; q < 6; ++q) {
+            const std::int32_t a = ids[rng() % ids.size()];
+            const std::int32_t b = ids[rng() % ids.size()];
+            const bool viaSearch = q % 2 == 1;
+            ASSERT_EQ(viaSearch ? engine.stps(a, b) : engine.stp(a),
+                      viaSearch ? model.stps(a, b) : model.stp(a));
+            const std::string d = reference::compareAnswers(engine, model, ids);
+            ASSERT_TRUE(d.empty()) << "seed " << seed << " query " << q << ": " << d;
+        }
+    }
+}
+
+// Networks with a few hundred listed nodes, so that the via list is sorted
+// by its large-input path as well; round trips list almost every node.
+TEST(Differential, LargeViaListsAgreeWithTheModel) {
+    const auto base = static_cast<unsigned long>(envNumber("VIAPATH_DIFF_SEED", kDefaultSeed));
+    for (unsigned long i = 0; i < 4; ++i) {
+        const unsigned long seed = base * 31 + i;
+        std::mt19937 rng(seed);
+        Engine engine;
+        reference::Engine model;
+        const int nodes = 300 + static_cast<int>(rng() % 400);
+        const double lengths[] = {1.0, 2.0, 3.0, 0.5, 0.0, 1e-8, 7.0, 1.25};
+        for (int v = 0; v < nodes; ++v) {
+            // A ring keeps everything strongly connected; chords add ties.
+            const std::int32_t id = v * 3 - nodes;
+            const std::int32_t next = ((v + 1) % nodes) * 3 - nodes;
+            const double ringLength = lengths[rng() % 8];
+            ASSERT_TRUE(engine.insLink(v, id, next, ringLength, 1));
+            model.insLink(v, id, next, ringLength, 1);
+            const std::int32_t other = static_cast<std::int32_t>(rng() % nodes) * 3 - nodes;
+            const double chordLength = lengths[rng() % 8];
+            const std::int32_t direction = static_cast<std::int32_t>(rng() % 3) - 1;
+            ASSERT_TRUE(engine.insLink(-v, id, other, chordLength, direction));
+            model.insLink(-v, id, other, chordLength, direction);
+        }
+        const std::vector<std::int32_t> ids = reference::modelNodeIds(model);
+        for (int q = 0; q < 3; ++q) {
+            const std::int32_t a = ids[rng() % ids.size()];
+            const std::int32_t b = q == 0 ? a : ids[rng() % ids.size()];
+            ASSERT_TRUE(engine.stps(a, b));
+            ASSERT_TRUE(model.stps(a, b));
+            if (q == 0) {
+                ASSERT_GT(model.pi(0, 0), 256) << "seed " << seed;
+            }
+            const std::string d = reference::compareAnswers(engine, model, ids);
+            ASSERT_TRUE(d.empty()) << "seed " << seed << " stps(" << a << ", " << b << "): " << d;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace viapath
