@@ -4,9 +4,11 @@
 #   scripts/setup.sh --all      also the Windows cross-build and Wine with a virtual display
 set -euo pipefail
 
-want=(cmake g++ make googletest libgtest-dev xz-utils python3)
+want=(cmake g++ make googletest libgtest-dev xz-utils python3 liblzma-dev zlib1g-dev)
 if [[ "${1:-}" == "--all" ]]; then
-  want+=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth python3-pytest)
+  want+=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth)
+  # The host examples in other languages and the Python binding's tests.
+  want+=(python3-pytest fp-compiler mono-mcs mono-runtime)
 fi
 
 missing=()

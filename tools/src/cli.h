@@ -1,0 +1,83 @@
+// Shared pieces of the viapath command: exit statuses, the one-line error
+// report, argument scanning and a small JSON writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+// Exit statuses, the same for every command.
+enum Exit : int {
+    kOk = 0,
+    kFailed = 1,       // bad input, damaged file, I/O error
+    kUsage = 2,        // wrong arguments
+    kNoSuchNode = 3,   // a node named on the command line is not in the network
+    kUnreachable = 4,  // the end node cannot be reached from the start node
+    kCancelled = 5,    // the user stopped the table export
+    kNoSpace = 6,      // the table would not fit the free disk space
+};
+
+// Thrown by the commands; main prints "viapath <command>: <message>" on one
+// line of standard error and exits with `status`.
+struct Failure {
+    int status;
+    std::string message;
+};
+[[noreturn]] void fail(int status, const std::string& message);
+
+// Arguments after the command name: positional ones in order, options as
+// --name or --name VALUE.
+class Args {
+public:
+    Args(const std::string& command, int argc, char** argv, int first);
+    // True once if --name is present (removes it).
+    bool flag(const char* name);
+    // The value of --name VALUE, or `fallback` (removes both).
+    std::string option(const char* name, const std::string& fallback);
+    // Between min and max positionals must remain and no unknown --option,
+    // else a usage failure that shows `usage`.
+    const std::vector<std::string>& positionals(std::size_t min, std::size_t max,
+                                                const char* usage);
+
+private:
+    std::string command_;
+    std::vector<std::string> items_;
+};
+
+bool parseInt32(const std::string& text, std::int32_t& out);
+bool parseDouble(const std::string& text, double& out);
+// Shortest text that reads back as the same float (lengths and distances).
+std::string formatFloat(double value);
+
+// Appends JSON text; keys and values are written in call order.
+class Json {
+public:
+    Json& beginObject();
+    Json& endObject();
+    Json& beginArray(const char* key = nullptr);
+    Json& endArray();
+    Json& key(const char* k);
+    Json& value(const std::string& s);
+    Json& value(const char* s) { return value(std::string(s)); }
+    Json& value(std::int64_t n);
+    Json& value(int n) { return value(static_cast<std::int64_t>(n)); }
+    Json& number(double d);  // float-precision number; non-finite values become null
+    Json& boolean(bool b);
+    Json& field(const char* k, const std::string& s) { return key(k).value(s); }
+    Json& field(const char* k, const char* s) { return key(k).value(s); }
+    Json& field(const char* k, std::int64_t n) { return key(k).value(n); }
+    Json& field(const char* k, int n) { return key(k).value(n); }
+    Json& fieldNumber(const char* k, double d) { return key(k).number(d); }
+    Json& fieldBool(const char* k, bool b) { return key(k).boolean(b); }
+    const std::string& text() const { return out_; }
+
+private:
+    void separate();
+    std::string out_;
+    std::vector<bool> first_;
+    bool afterKey_ = false;
+};
+
+}  // namespace tool

@@ -1,0 +1,58 @@
+// viapath convert IN OUT.topo
+#include <cstdio>
+
+#include "commands.h"
+#include "converters.h"
+
+namespace tool {
+
+int runConvert(Args& args) {
+    const bool json = args.flag("--json");
+    const auto& pos = args.positionals(2, 2, "viapath convert IN OUT.topo [--json]");
+    const std::string in = pos[0], out = pos[1];
+    Conversion c;
+    {
+        TextInput input(in);
+        try {
+            c = convertText(input);
+        } catch (Failure& f) {
+            // Name the input in front of a line number; nothing is written.
+            if (f.message.compare(0, 5, "line ") == 0 || f.message.compare(0, 11, "after line ") == 0)
+                f.message = (in == "-" ? std::string("standard input") : in) + " " + f.message +
+                            "; fix the line and run again (nothing was written)";
+            else
+                f.message += " (nothing was written)";
+            throw;
+        }
+    }
+    writeTopologyFile(out, c.links);
+    const std::int32_t nodes = countNodes(c.links);
+    std::int64_t byDirection[3] = {0, 0, 0};
+    for (const Link& l : c.links) ++byDirection[l.direction + 1];
+    if (json) {
+        Json j;
+        j.beginObject().field("command", "convert").field("input", in).field("output", out)
+            .field("format", c.format).field("links", static_cast<std::int64_t>(c.links.size()))
+            .field("nodes", nodes);
+        if (c.declaredNodes >= 0) j.field("declared_nodes", c.declaredNodes);
+        if (c.format == "csv") j.field("positions", c.positions);
+        j.field("one_way", byDirection[2]).field("one_way_reversed", byDirection[0])
+            .field("two_way", byDirection[1]).endObject();
+        std::printf("%s\n", j.text().c_str());
+    } else {
+        std::printf("read %s (%s): %zu links, %d nodes\n", in == "-" ? "standard input" : in.c_str(),
+                    c.format.c_str(), c.links.size(), nodes);
+        if (c.declaredNodes >= 0 && c.declaredNodes != nodes)
+            std::printf("note: the p line declares %lld nodes; %d of them have links\n",
+                        static_cast<long long>(c.declaredNodes), nodes);
+        if (c.format == "csv" && c.positions > 0)
+            std::printf("coordinates became node ids 1..%lld (PosToID)\n", static_cast<long long>(c.positions));
+        std::printf("links: %lld one-way (a to b), %lld one-way (b to a), %lld two-way\n",
+                    static_cast<long long>(byDirection[2]), static_cast<long long>(byDirection[0]),
+                    static_cast<long long>(byDirection[1]));
+        std::printf("wrote %s\n", out.c_str());
+    }
+    return kOk;
+}
+
+}  // namespace tool

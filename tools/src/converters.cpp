@@ -1,0 +1,229 @@
+#include "converters.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+
+#include "cli.h"
+#include "viapath.h"
+
+namespace tool {
+namespace {
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        std::size_t j = i;
+        while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
+        if (j > i) words.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+std::string trim(const std::string& s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return s.substr(a, b - a);
+}
+
+bool blank(const std::string& line) { return trim(line).empty(); }
+bool comment(const std::string& line) {
+    return !line.empty() && line[0] == 'c' && (line.size() == 1 || std::isspace(static_cast<unsigned char>(line[1])));
+}
+
+[[noreturn]] void badLine(std::int64_t line, const std::string& what) {
+    fail(kFailed, "line " + std::to_string(line) + ": " + what);
+}
+
+void checkLength(std::int64_t line, const std::string& text, double& out) {
+    if (!parseDouble(text, out) || !std::isfinite(out))
+        badLine(line, "length '" + text + "' is not a number");
+    if (out < 0) badLine(line, "length " + text + " is negative; lengths must be 0 or more");
+    if (!std::isfinite(static_cast<float>(out)))
+        badLine(line, "length " + text + " is too large (at most about 3.4e38)");
+}
+
+// Node id of a DIMACS or PACE line: 1 to the declared node count.
+std::int32_t nodeId(std::int64_t line, const std::string& text, std::int64_t declared) {
+    std::int32_t v;
+    if (!parseInt32(text, v)) badLine(line, "node id '" + text + "' is not a whole number");
+    if (v < 1 || v > declared)
+        badLine(line, "node id " + text + " is outside 1.." + std::to_string(declared) +
+                          " that the p line declares");
+    return v;
+}
+
+struct Header {
+    std::int64_t nodes = 0, items = 0;
+};
+
+Header parseProblemLine(std::int64_t line, const std::vector<std::string>& w, const char* kind,
+                        const char* itemName) {
+    std::int32_t n, m;
+    if (w.size() != 4) badLine(line, std::string("expected 'p ") + kind + " NODES " + itemName + "'");
+    if (!parseInt32(w[2], n) || n < 0) badLine(line, "node count '" + w[2] + "' is not a whole number >= 0");
+    if (!parseInt32(w[3], m) || m < 0)
+        badLine(line, std::string(itemName) + " count '" + w[3] + "' is not a whole number >= 0");
+    return {n, m};
+}
+
+void convertDimacs(TextInput& in, std::string line, Conversion& c) {
+    Header h = parseProblemLine(in.lineNumber(), splitWords(line), "sp", "ARCS");
+    c.declaredNodes = h.nodes;
+    c.links.reserve(static_cast<std::size_t>(h.items));
+    while (in.readLine(line)) {
+        if (blank(line) || comment(line)) continue;
+        const std::int64_t ln = in.lineNumber();
+        const std::vector<std::string> w = splitWords(line);
+        if (w[0] == "p") badLine(ln, "a second p line");
+        if (w[0] != "a") badLine(ln, "expected an arc 'a FROM TO LENGTH' or a comment 'c ...', found '" + w[0] + "'");
+        if (w.size() != 4) badLine(ln, "an arc needs three values: 'a FROM TO LENGTH'");
+        if (static_cast<std::int64_t>(c.links.size()) >= h.items)
+            badLine(ln, "more arcs than the " + std::to_string(h.items) + " that the p line declares");
+        Link l;
+        l.linkId = static_cast<std::int32_t>(c.links.size() + 1);
+        l.nodeA = nodeId(ln, w[1], h.nodes);
+        l.nodeB = nodeId(ln, w[2], h.nodes);
+        checkLength(ln, w[3], l.length);
+        l.direction = 1;
+        c.links.push_back(l);
+    }
+    if (static_cast<std::int64_t>(c.links.size()) != h.items)
+        fail(kFailed, "after line " + std::to_string(in.lineNumber()) + ": the input ends after " +
+                          std::to_string(c.links.size()) + " arcs but the p line declares " + std::to_string(h.items));
+}
+
+void convertPace(TextInput& in, std::string line, Conversion& c) {
+    Header h = parseProblemLine(in.lineNumber(), splitWords(line), "tw", "EDGES");
+    c.declaredNodes = h.nodes;
+    c.links.reserve(static_cast<std::size_t>(h.items));
+    while (in.readLine(line)) {
+        if (blank(line) || comment(line)) continue;
+        const std::int64_t ln = in.lineNumber();
+        const std::vector<std::string> w = splitWords(line);
+        if (w[0] == "p") badLine(ln, "a second p line");
+        if (w.size() != 2) badLine(ln, "an edge is two node ids 'U V'");
+        if (static_cast<std::int64_t>(c.links.size()) >= h.items)
+            badLine(ln, "more edges than the " + std::to_string(h.items) + " that the p line declares");
+        Link l;
+        l.linkId = static_cast<std::int32_t>(c.links.size() + 1);
+        l.nodeA = nodeId(ln, w[0], h.nodes);
+        l.nodeB = nodeId(ln, w[1], h.nodes);
+        if (l.nodeA == l.nodeB) badLine(ln, "edge " + w[0] + " " + w[1] + " is a loop, which this format does not allow");
+        l.length = paceLength(static_cast<std::uint32_t>(l.nodeA), static_cast<std::uint32_t>(l.nodeB));
+        l.direction = 0;
+        c.links.push_back(l);
+    }
+    if (static_cast<std::int64_t>(c.links.size()) != h.items)
+        fail(kFailed, "after line " + std::to_string(in.lineNumber()) + ": the input ends after " +
+                          std::to_string(c.links.size()) + " edges but the p line declares " + std::to_string(h.items));
+}
+
+std::vector<std::string> splitCsv(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back(trim(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return fields;
+}
+
+void convertCsv(TextInput& in, std::string line, Conversion& c) {
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);  // byte order mark
+    const std::vector<std::string> header = splitCsv(line);
+    std::map<std::string, std::size_t> column;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        std::string name;
+        for (char ch : header[i]) name += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (!column.emplace(name, i).second) badLine(in.lineNumber(), "column " + name + " appears twice");
+    }
+    auto has = [&](const char* name) { return column.count(name) != 0; };
+    const bool byId = has("node_a") || has("node_b");
+    const bool byPosition = has("x_a") || has("y_a") || has("x_b") || has("y_b");
+    const char* usage = "the header must be link_id,node_a,node_b,length,direction or "
+                        "link_id,x_a,y_a,x_b,y_b,length,direction";
+    if (byId == byPosition) badLine(in.lineNumber(), usage);
+    const std::vector<const char*> needed =
+        byId ? std::vector<const char*>{"link_id", "node_a", "node_b", "length", "direction"}
+             : std::vector<const char*>{"link_id", "x_a", "y_a", "x_b", "y_b", "length", "direction"};
+    for (const char* name : needed)
+        if (!has(name)) badLine(in.lineNumber(), std::string("column ") + name + " is missing; " + usage);
+    c.declaredNodes = -1;
+
+    while (in.readLine(line)) {
+        if (blank(line)) continue;
+        const std::int64_t ln = in.lineNumber();
+        const std::vector<std::string> f = splitCsv(line);
+        if (f.size() != header.size())
+            badLine(ln, std::to_string(f.size()) + " fields where the header has " + std::to_string(header.size()));
+        auto field = [&](const char* name) -> const std::string& { return f[column[name]]; };
+        Link l;
+        if (!parseInt32(field("link_id"), l.linkId))
+            badLine(ln, "link_id '" + field("link_id") + "' is not a whole number in the 32-bit range");
+        if (!parseInt32(field("direction"), l.direction) || !validDirection(l.direction))
+            badLine(ln, "direction '" + field("direction") + "' must be 1 (a to b), -1 (b to a) or 0 (both ways)");
+        checkLength(ln, field("length"), l.length);
+        if (byId) {
+            for (const char* name : {"node_a", "node_b"}) {
+                std::int32_t v;
+                if (!parseInt32(field(name), v))
+                    badLine(ln, std::string(name) + " '" + field(name) + "' is not a whole number in the 32-bit range");
+                (name[5] == 'a' ? l.nodeA : l.nodeB) = v;
+            }
+        } else {
+            double xy[4];
+            const char* names[4] = {"x_a", "y_a", "x_b", "y_b"};
+            for (int i = 0; i < 4; ++i)
+                if (!parseDouble(field(names[i]), xy[i]) || !std::isfinite(xy[i]))
+                    badLine(ln, std::string(names[i]) + " '" + field(names[i]) + "' is not a number");
+            l.nodeA = PosToID(xy[0], xy[1]);
+            l.nodeB = PosToID(xy[2], xy[3]);
+            if (l.nodeA < 1 || l.nodeB < 1) badLine(ln, "no more position ids can be handed out");
+            // Ids come in sequence from 1, so the largest is the number of positions.
+            c.positions = std::max<std::int64_t>(c.positions, std::max(l.nodeA, l.nodeB));
+        }
+        c.links.push_back(l);
+    }
+}
+
+}  // namespace
+
+double paceLength(std::uint32_t u, std::uint32_t v) {
+    const std::uint32_t a = u < v ? u : v, b = u < v ? v : u;
+    const std::uint32_t h = (a * 73856093u) ^ (b * 19349663u);
+    return 1.0 + static_cast<double>(h % 1000u);
+}
+
+Conversion convertText(TextInput& in) {
+    Conversion c;
+    std::string line;
+    while (in.readLine(line)) {
+        if (blank(line) || comment(line)) continue;
+        const std::vector<std::string> w = splitWords(line);
+        if (w.size() >= 2 && w[0] == "p" && w[1] == "sp") {
+            c.format = "dimacs";
+            convertDimacs(in, line, c);
+        } else if (w.size() >= 2 && w[0] == "p" && w[1] == "tw") {
+            c.format = "pace";
+            convertPace(in, line, c);
+        } else if (line.find("link_id") != std::string::npos) {
+            c.format = "csv";
+            convertCsv(in, line, c);
+        } else {
+            badLine(in.lineNumber(), "unknown format: expected a DIMACS 'p sp' line, a PACE 'p tw' line "
+                                     "or a CSV header starting link_id");
+        }
+        return c;
+    }
+    fail(kFailed, "the input is empty: no links to convert");
+}
+
+}  // namespace tool

@@ -1,0 +1,172 @@
+#include "topology.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "cli.h"
+#include "components.h"
+
+namespace tool {
+namespace {
+
+void put32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+std::uint32_t get32(const unsigned char* p) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    return v;
+}
+std::int32_t getInt(const unsigned char* p) {
+    const std::uint32_t u = get32(p);
+    std::int32_t v;
+    std::memcpy(&v, &u, 4);
+    return v;
+}
+
+struct PairHash {
+    std::size_t operator()(std::uint64_t v) const { return std::hash<std::uint64_t>()(v * 0x9E3779B97F4A7C15ull); }
+};
+std::uint64_t pairKey(std::int32_t a, std::int32_t b) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+}
+
+}  // namespace
+
+bool usableLength(double length) {
+    const float f = static_cast<float>(length);
+    return std::isfinite(f) && f >= 0.0f;
+}
+
+std::int32_t countNodes(const std::vector<Link>& links) {
+    std::unordered_set<std::int32_t> ids;
+    for (const Link& l : links) {
+        if (!validDirection(l.direction)) continue;
+        ids.insert(l.nodeA);
+        ids.insert(l.nodeB);
+    }
+    return static_cast<std::int32_t>(ids.size());
+}
+
+void writeTopologyFile(const std::string& path, const std::vector<Link>& links) {
+    if (links.size() > static_cast<std::size_t>(INT32_MAX))
+        fail(kFailed, "too many links for one topology file (at most 2147483647)");
+    const std::string temp = path + ".part";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) fail(kFailed, "cannot create " + temp + ": " + std::strerror(errno));
+    unsigned char header[8];
+    put32(header, static_cast<std::uint32_t>(countNodes(links)));
+    put32(header + 4, static_cast<std::uint32_t>(links.size()));
+    bool ok = std::fwrite(header, 1, 8, f) == 8;
+    for (const Link& l : links) {
+        if (!ok) break;
+        unsigned char rec[24];
+        put32(rec, static_cast<std::uint32_t>(l.linkId));
+        put32(rec + 4, static_cast<std::uint32_t>(l.nodeA));
+        put32(rec + 8, static_cast<std::uint32_t>(l.nodeB));
+        std::uint64_t bits;
+        std::memcpy(&bits, &l.length, 8);
+        put32(rec + 12, static_cast<std::uint32_t>(bits));
+        put32(rec + 16, static_cast<std::uint32_t>(bits >> 32));
+        put32(rec + 20, static_cast<std::uint32_t>(l.direction));
+        ok = std::fwrite(rec, 1, 24, f) == 24;
+    }
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) {
+        std::remove(temp.c_str());
+        fail(kFailed, "cannot write " + path + " (disk full?); nothing was written");
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        // Windows does not rename over an existing file.
+        std::remove(path.c_str());
+        if (std::rename(temp.c_str(), path.c_str()) != 0) {
+            std::remove(temp.c_str());
+            fail(kFailed, "cannot replace " + path + ": " + std::strerror(errno));
+        }
+    }
+}
+
+TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* out) {
+    TopologyReport r;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) fail(kFailed, "cannot open " + path + ": " + std::strerror(errno) + "; check the path");
+    std::vector<unsigned char> data;
+    {
+        unsigned char buf[1 << 16];
+        std::size_t got;
+        while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + got);
+        const bool bad = std::ferror(f);
+        std::fclose(f);
+        if (bad) fail(kFailed, "cannot read " + path + ": " + std::strerror(errno));
+    }
+    r.fileBytes = data.size();
+    if (data.size() < 8) {
+        r.partialRecordBytes = static_cast<std::int64_t>(data.size());
+        return r;
+    }
+    r.headerComplete = true;
+    r.headerNodes = getInt(data.data());
+    r.headerLinks = getInt(data.data() + 4);
+    const std::uint64_t body = data.size() - 8;
+    const std::int64_t promised = r.headerLinks > 0 ? r.headerLinks : 0;
+    const std::int64_t present = static_cast<std::int64_t>(body / 24);
+    r.records = present < promised ? present : promised;
+    r.missingRecords = promised - r.records;
+    if (r.missingRecords > 0) {
+        r.partialRecordBytes = static_cast<std::int64_t>(body % 24);
+    } else {
+        r.trailingBytes = body - static_cast<std::uint64_t>(r.records) * 24;
+    }
+
+    std::vector<Link> local;
+    std::vector<Link>& links = out ? *out : local;
+    links.clear();
+    links.reserve(static_cast<std::size_t>(r.records));
+    std::unordered_set<std::uint64_t, PairHash> oneWaySeen, twoWaySeen;
+    std::unordered_set<std::int32_t> idsSeen;
+    for (std::int64_t k = 0; k < r.records; ++k) {
+        const unsigned char* p = data.data() + 8 + 24 * k;
+        Link l;
+        l.linkId = getInt(p);
+        l.nodeA = getInt(p + 4);
+        l.nodeB = getInt(p + 8);
+        const std::uint64_t bits = get32(p + 12) | (static_cast<std::uint64_t>(get32(p + 16)) << 32);
+        std::memcpy(&l.length, &bits, 8);
+        l.direction = getInt(p + 20);
+        links.push_back(l);
+        if (!idsSeen.insert(l.linkId).second) ++r.reusedLinkIds;
+        if (!validDirection(l.direction)) {
+            ++r.badDirection;
+            continue;
+        }
+        if (l.direction == 1) ++r.oneWay;
+        if (l.direction == -1) ++r.oneWayReversed;
+        if (l.direction == 0) ++r.twoWay;
+        if (l.nodeA == l.nodeB) ++r.selfLoops;
+        if (!usableLength(l.length)) ++r.unusableLengths;
+        bool fresh;
+        if (l.direction == 0) {
+            const std::int32_t lo = l.nodeA < l.nodeB ? l.nodeA : l.nodeB;
+            const std::int32_t hi = l.nodeA < l.nodeB ? l.nodeB : l.nodeA;
+            fresh = twoWaySeen.insert(pairKey(lo, hi)).second;
+        } else {
+            const std::int32_t from = l.direction == 1 ? l.nodeA : l.nodeB;
+            const std::int32_t to = l.direction == 1 ? l.nodeB : l.nodeA;
+            fresh = oneWaySeen.insert(pairKey(from, to)).second;
+        }
+        if (!fresh) ++r.duplicateLinks;
+    }
+    const ComponentSummary c = stronglyConnectedComponents(links);
+    r.nodes = c.nodes;
+    r.hasNodeZero = c.hasNodeZero;
+    r.components = c.components;
+    r.largestComponent = c.largest;
+    r.largestComponentNode = c.largestSmallestId;
+    return r;
+}
+
+}  // namespace tool

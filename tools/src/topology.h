@@ -1,0 +1,66 @@
+// The topology file as the tool writes and inspects it: an 8-byte header
+// (node count, link count) and 24-byte little-endian link records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+struct Link {
+    std::int32_t linkId;
+    std::int32_t nodeA;
+    std::int32_t nodeB;
+    double length;
+    std::int32_t direction;  // 1 a->b, -1 b->a, 0 both ways
+};
+
+inline bool validDirection(std::int32_t d) { return d == 1 || d == -1 || d == 0; }
+// A length that a search can use: a finite number that is not negative once
+// stored as a float.
+bool usableLength(double length);
+
+// Number of distinct node ids among the links with a valid direction (the
+// nodes that loading the links creates).
+std::int32_t countNodes(const std::vector<Link>& links);
+
+// Writes the file through a temporary next to it, so that a failure never
+// leaves a half-written file under `path`. Throws Failure.
+void writeTopologyFile(const std::string& path, const std::vector<Link>& links);
+
+// What a topology file holds, damaged or not.
+struct TopologyReport {
+    std::uint64_t fileBytes = 0;
+    bool headerComplete = false;
+    std::int32_t headerNodes = 0;
+    std::int32_t headerLinks = 0;
+    std::int64_t records = 0;          // complete records read (at most headerLinks)
+    std::int64_t partialRecordBytes = 0;  // bytes of a record cut short
+    std::int64_t missingRecords = 0;   // promised records that are not complete in the file
+    std::uint64_t trailingBytes = 0;   // bytes after the last promised record
+    std::int64_t oneWay = 0;           // direction 1
+    std::int64_t oneWayReversed = 0;   // direction -1
+    std::int64_t twoWay = 0;           // direction 0
+    std::int64_t badDirection = 0;
+    std::int64_t selfLoops = 0;
+    std::int64_t duplicateLinks = 0;   // same travel (nodes and ways) as an earlier record
+    std::int64_t reusedLinkIds = 0;    // link id seen in an earlier record
+    std::int64_t unusableLengths = 0;  // negative, NaN or infinite: never used by a search
+    std::int64_t nodes = 0;
+    bool hasNodeZero = false;
+    std::int64_t components = 0;       // strongly connected components
+    std::int64_t largestComponent = 0;
+    std::int32_t largestComponentNode = 0;  // its smallest node id
+
+    bool damaged() const {
+        return !headerComplete || headerLinks < 0 || missingRecords > 0 || partialRecordBytes > 0 ||
+               badDirection > 0;
+    }
+};
+
+// Reads and examines the whole file. `links` receives the complete records
+// in file order. Throws Failure only when the file cannot be opened or read.
+TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* links = nullptr);
+
+}  // namespace tool

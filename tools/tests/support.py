@@ -1,0 +1,136 @@
+"""Helpers for the end-to-end tests of the viapath command.
+
+The tests run the built tool (path in VIAPATH_TOOL) on small fixtures they
+write themselves and on the real networks in ../shared/data (VIAPATH_DATA),
+and check its output against facts computed here independently: counts read
+straight from the source files, and a plain Dijkstra in float32 arithmetic.
+"""
+import atexit
+import heapq
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+TOOL = os.environ.get("VIAPATH_TOOL", "viapath")
+DATA = os.environ.get("VIAPATH_DATA", os.path.join(os.path.dirname(__file__), "../../../shared/data"))
+SKIP = 77  # ctest SKIP_RETURN_CODE
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, file=sys.stderr)
+
+
+def finish():
+    if failures:
+        print("%d check(s) failed" % len(failures), file=sys.stderr)
+        sys.exit(1)
+    print("all checks passed")
+
+
+def run(*args, stdin=None, timeout=600):
+    """Runs the tool; returns (status, stdout, stderr)."""
+    p = subprocess.run([TOOL] + [str(a) for a in args], input=stdin, capture_output=True, timeout=timeout)
+    return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
+
+
+def run_json(*args):
+    status, out, err = run(*args, "--json")
+    if status != 0:
+        raise AssertionError("viapath %s failed (%d): %s" % (" ".join(map(str, args)), status, err))
+    return json.loads(out)
+
+
+def workdir():
+    """A temporary directory, removed when the test ends, also on failure."""
+    path = tempfile.mkdtemp(prefix="viapath-tool-test-")
+    atexit.register(shutil.rmtree, path, True)
+    return path
+
+
+def write(path, text):
+    with open(path, "w" if isinstance(text, str) else "wb") as f:
+        f.write(text)
+    return path
+
+
+def f32(x):
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+UNREACHED = f32(1e38)
+
+
+def read_topo(path):
+    """(node_count, link_count, [(link_id, a, b, length, direction)])."""
+    with open(path, "rb") as f:
+        data = f.read()
+    nodes, links = struct.unpack_from("<ii", data, 0)
+    records = [struct.unpack_from("<iiidi", data, 8 + 24 * k) for k in range(links)]
+    return nodes, links, records
+
+
+def write_topo(path, records, nodes=None, links=None, tail=b""):
+    body = b"".join(struct.pack("<iiidi", *r) for r in records)
+    if nodes is None:
+        nodes = len({n for r in records for n in (r[1], r[2])})
+    header = struct.pack("<ii", nodes, len(records) if links is None else links)
+    return write(path, header + body + tail)
+
+
+def arcs_of(records):
+    """Travel arcs (from, to, float length, link id) in insertion order."""
+    arcs = []
+    for link_id, a, b, length, d in records:
+        if d in (1, 0):
+            arcs.append((a, b, f32(length), link_id))
+        if d in (-1, 0):
+            arcs.append((b, a, f32(length), link_id))
+    return arcs
+
+
+def dijkstra(records, source):
+    """Float32 distances from source: {node: distance}; unreached nodes absent."""
+    adj = {}
+    for a, b, length, _ in arcs_of(records):
+        adj.setdefault(a, []).append((b, length))
+        adj.setdefault(b, [])
+    dist = {source: 0.0}
+    heap = [(0.0, source)]
+    done = set()
+    while heap:
+        d, v = heapq.heappop(heap)
+        if v in done:
+            continue
+        done.add(v)
+        for w, length in adj.get(v, ()):
+            if length < 0 or length != length:
+                continue
+            c = f32(d + length)
+            if c < UNREACHED and c < dist.get(w, UNREACHED):
+                dist[w] = c
+                heapq.heappush(heap, (c, w))
+    return dist
+
+
+def grid_csv(side, path):
+    """A side x side grid of two-way streets with varied lengths."""
+    lines = ["link_id,node_a,node_b,length,direction"]
+    k = 1
+    for r in range(side):
+        for c in range(side):
+            n = r * side + c + 1
+            if c + 1 < side:
+                lines.append("%d,%d,%d,%d,0" % (k, n, n + 1, 10 + (r * 7 + c * 3) % 9))
+                k += 1
+            if r + 1 < side:
+                lines.append("%d,%d,%d,%d,0" % (k, n, n + side, 10 + (r * 5 + c * 11) % 13))
+                k += 1
+    return write(path, "\n".join(lines) + "\n")

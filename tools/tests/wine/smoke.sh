@@ -1,0 +1,41 @@
+#!/bin/sh
+# Smoke run of viapath.exe under Wine: convert, info, route, and a bad input.
+# usage: smoke.sh VIAPATH_EXE DLL_DIR DATA_DIR
+set -u
+exe=$1 dlldir=$2 data=$3
+WINEPATH=$(winepath -w "$dlldir" 2>/dev/null || echo "$dlldir")
+export WINEPATH WINEDEBUG=-all
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failed=0
+expect() {  # expect STATUS DESCRIPTION -- command...
+    want=$1 what=$2
+    shift 3
+    "$@" >"$tmp/out" 2>"$tmp/err"
+    got=$?
+    if [ "$got" != "$want" ]; then
+        echo "FAIL: $what: status $got, expected $want"; cat "$tmp/out" "$tmp/err"; failed=1
+    fi
+}
+contains() {  # contains FILE TEXT DESCRIPTION
+    if ! grep -q -- "$2" "$1"; then echo "FAIL: $3: no '$2' in:"; cat "$1"; failed=1; fi
+}
+
+cp "$data/rome99.gr" "$tmp/rome99.gr"
+cd "$tmp"
+expect 0 "convert rome99" -- wine "$exe" convert rome99.gr rome.topo
+contains out "4444 links" "convert counts the arcs"
+expect 0 "info" -- wine "$exe" info rome.topo --json
+contains out '"records":4444' "info counts the records"
+contains out '"damaged":false' "info finds no damage"
+# rome99: node 1 reaches node 22 over link 4239 (first link of its tree).
+expect 0 "route" -- wine "$exe" route rome.topo 1 22 --json
+contains out '"nodes":\[1,22\]' "route nodes"
+contains out '"link_ids":\[4239\]' "route link id"
+expect 3 "route to a missing node" -- wine "$exe" route rome.topo 1 999999
+contains err "not in the network" "missing node message"
+printf 'link_id,node_a,node_b,length,direction\n1,1,2,3,7\n' > bad.csv
+expect 1 "bad CSV" -- wine "$exe" convert bad.csv bad.topo
+contains err "line 2:" "bad line named"
+[ -e bad.topo ] && { echo "FAIL: bad.topo written"; failed=1; }
+exit $failed
