@@ -98,7 +98,9 @@ VIAPATH_API viapath_bool VIAPATH_CALL stps(int nodeA, int nodeB);
  *   pi(0, k)  k >= 1: node id of the k-th entry, -1 past the end.
  *   pi(0, k)  k < 0: -2.
  * Node id 0 always selects the list forms, so node 0 itself cannot be asked
- * about.
+ * about. The reserved answers are ordinary ids too: in a network with nodes
+ * -1 or -2, tell "no node" and "unreached" from those ids with pv(n, 1)
+ * (-1.0 for no node, 1e38f for unreached).
  */
 VIAPATH_API int VIAPATH_CALL pi(int nodeId, int mode);
 
@@ -118,7 +120,8 @@ VIAPATH_API double VIAPATH_CALL pv(int nodeId, int mode);
 /*
  * Id of the newest link on which one can travel from nodeA to nodeB
  * (direction 1), or that arrives at nodeA from nodeB (direction -1).
- * -1 when there is none, when nodeA is absent, or for any other direction.
+ * -1 when there is none, when nodeA is absent, or for any other direction
+ * (a link whose own id is -1 reads the same).
  */
 VIAPATH_API int VIAPATH_CALL LinkID(int nodeA, int nodeB, int direction);
 

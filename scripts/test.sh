@@ -24,4 +24,7 @@ step "32-bit Windows DLL under Wine"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j"$jobs"
 ctest --preset win32
+step "Fuzzing the topology reader and the call sequences (60 s each)"
+bash scripts/fuzz.sh --seconds "${VIAPATH_FUZZ_SECONDS:-60}"
+
 step "all tests passed"

@@ -15,7 +15,7 @@ bool Engine::insLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB
 
 SearchGraph Engine::prepare(Graph& g) {
     const SearchGraph form = g.searchForm();
-    search_.reserve(form.nodeCount);
+    search_.reserve(form);
     return form;
 }
 

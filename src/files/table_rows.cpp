@@ -40,17 +40,20 @@ void encodeRow(const TableInput& in, const float* distance, const NodeIndex* pre
 
 // One computing thread's own search state.
 struct Scratch {
-    explicit Scratch(std::size_t n) : distance(n), predecessor(n) { search.reserve(n); }
+    explicit Scratch(const SearchGraph& form)
+        : distance(form.nodeCount), predecessor(form.nodeCount) {
+        search.reserve(form);
+    }
     ShortestPathSearch search;
     std::vector<float> distance;
     std::vector<NodeIndex> predecessor;
 };
 
 // Rows on the calling thread, searching straight into the forward graph's
-// own result arrays: the last row leaves the graph as the text says.
+// own result arrays: the last row leaves the graph holding the search from the last source.
 RowsOutcome singleThreaded(const TableInput& in, Graph& forward, RowSink& sink) {
     ShortestPathSearch search;
-    search.reserve(in.n);
+    search.reserve(in.form);
     std::vector<unsigned char> row(in.rowBytes);
     for (std::size_t r = 0; r < in.n; ++r) {
         if (sink.stopRequested()) return RowsOutcome::kStopped;
@@ -82,7 +85,7 @@ public:
         }
         for (unsigned t = 0; t < helpers; ++t) {
             try {
-                scratch_.push_back(std::make_unique<Scratch>(in_.n));
+                scratch_.push_back(std::make_unique<Scratch>(in_.form));
                 Scratch* own = scratch_.back().get();
                 threads_.emplace_back([this, own] { compute(*own); });
             } catch (...) {

@@ -36,6 +36,7 @@ struct SearchGraph {
     const std::uint32_t* firstOut;
     const Arc* arcs;
     std::size_t nodeCount;
+    std::size_t arcCount() const { return firstOut[nodeCount]; }
 };
 
 class Graph {

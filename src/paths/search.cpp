@@ -7,8 +7,6 @@ namespace viapath {
 
 namespace {
 constexpr std::uint32_t kNotQueued = 0xFFFFFFFFu;
-constexpr std::uint32_t kSettled = 0xFFFFFFFEu;
-constexpr std::size_t kArity = 4;
 
 std::uint32_t bitsOf(float f) {
     std::uint32_t b;
@@ -17,39 +15,62 @@ std::uint32_t bitsOf(float f) {
 }
 }  // namespace
 
-void ShortestPathSearch::reserve(std::size_t nodeCount) {
-    if (heap_.capacity() < nodeCount) heap_.reserve(nodeCount);
-    if (place_.size() < nodeCount) place_.resize(nodeCount);
+void ShortestPathSearch::reserve(const SearchGraph& graph) {
+    const std::size_t n = graph.nodeCount;
+    if (keys_.size() < n) {
+        std::vector<std::uint64_t> keys(n);
+        std::vector<NodeIndex> nodes(n);
+        keys_.swap(keys);
+        nodes_.swap(nodes);
+    }
+    if (place_.size() < n) place_.resize(n);
 }
 
-void ShortestPathSearch::siftUp(std::size_t at, Entry e) noexcept {
+void ShortestPathSearch::siftUp(std::size_t at, std::uint64_t key, NodeIndex node) noexcept {
+    std::uint64_t* const keys = keys_.data();
+    NodeIndex* const nodes = nodes_.data();
+    std::uint32_t* const place = place_.data();
     while (at > 0) {
-        const std::size_t parent = (at - 1) / kArity;
-        if (heap_[parent].key <= e.key) break;
-        heap_[at] = heap_[parent];
-        place_[heap_[at].node] = static_cast<std::uint32_t>(at);
+        const std::size_t parent = (at - 1) / 4;
+        if (keys[parent] <= key) break;
+        keys[at] = keys[parent];
+        nodes[at] = nodes[parent];
+        place[nodes[at]] = static_cast<std::uint32_t>(at);
         at = parent;
     }
-    heap_[at] = e;
-    place_[e.node] = static_cast<std::uint32_t>(at);
+    keys[at] = key;
+    nodes[at] = node;
+    place[node] = static_cast<std::uint32_t>(at);
 }
 
-void ShortestPathSearch::siftDown(std::size_t at, Entry e) noexcept {
-    const std::size_t size = heap_.size();
+void ShortestPathSearch::siftDown(std::size_t at, std::uint64_t key, NodeIndex node) noexcept {
+    std::uint64_t* const keys = keys_.data();
+    NodeIndex* const nodes = nodes_.data();
+    std::uint32_t* const place = place_.data();
+    const std::size_t size = size_;
     for (;;) {
-        const std::size_t first = at * kArity + 1;
-        if (first >= size) break;
-        const std::size_t last = std::min(first + kArity, size);
-        std::size_t best = first;
-        for (std::size_t c = first + 1; c < last; ++c)
-            if (heap_[c].key < heap_[best].key) best = c;
-        if (e.key <= heap_[best].key) break;
-        heap_[at] = heap_[best];
-        place_[heap_[at].node] = static_cast<std::uint32_t>(at);
+        const std::size_t first = at * 4 + 1;
+        std::size_t best;
+        if (first + 4 <= size) {
+            // All four children: a tournament without data-dependent loops.
+            const std::size_t a = keys[first + 1] < keys[first] ? first + 1 : first;
+            const std::size_t b = keys[first + 3] < keys[first + 2] ? first + 3 : first + 2;
+            best = keys[b] < keys[a] ? b : a;
+        } else {
+            if (first >= size) break;
+            best = first;
+            for (std::size_t c = first + 1; c < size; ++c)
+                if (keys[c] < keys[best]) best = c;
+        }
+        if (key <= keys[best]) break;
+        keys[at] = keys[best];
+        nodes[at] = nodes[best];
+        place[nodes[at]] = static_cast<std::uint32_t>(at);
         at = best;
     }
-    heap_[at] = e;
-    place_[e.node] = static_cast<std::uint32_t>(at);
+    keys[at] = key;
+    nodes[at] = node;
+    place[node] = static_cast<std::uint32_t>(at);
 }
 
 void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* distance,
@@ -58,40 +79,34 @@ void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* 
     std::fill(distance, distance + n, kUnreachedDistance);
     std::fill(predecessor, predecessor + n, kNoNode);
     std::fill(place_.begin(), place_.begin() + static_cast<std::ptrdiff_t>(n), kNotQueued);
-    heap_.clear();
+    size_ = 0;
 
     distance[source] = 0.0f;
     predecessor[source] = source;
-    place_[source] = kSettled;
-    std::uint32_t arrival = 0;  // fewer arrivals than arcs, so it never wraps
+    std::uint32_t arrival = 0;  // at most one arrival per arc, so it never wraps
+    const Arc* const arcs = graph.arcs;
 
     NodeIndex cursor = source;
     for (;;) {
         const float base = distance[cursor];
-        const Arc* arc = graph.arcs + graph.firstOut[cursor];
-        const Arc* end = graph.arcs + graph.firstOut[cursor + 1];
+        const Arc* arc = arcs + graph.firstOut[cursor];
+        const Arc* const end = arcs + graph.firstOut[cursor + 1];
         for (; arc != end; ++arc) {
+            // A settled target never passes this test: its distance is at most
+            // the cursor's, and a candidate is at least the cursor's.
             const NodeIndex target = arc->to;
-            const std::uint32_t place = place_[target];
-            if (place == kSettled) continue;
             const float candidate = base + arc->length;
             if (!(candidate < distance[target])) continue;
             distance[target] = candidate;
             predecessor[target] = cursor;
-            const Entry e{(std::uint64_t{bitsOf(candidate)} << 32) | arrival++, target};
-            if (place == kNotQueued) {
-                heap_.push_back(e);  // capacity reserved: no allocation
-                siftUp(heap_.size() - 1, e);
-            } else {
-                siftUp(place, e);
-            }
+            const std::uint64_t key = (std::uint64_t{bitsOf(candidate)} << 32) | arrival++;
+            const std::uint32_t place = place_[target];
+            siftUp(place == kNotQueued ? size_++ : place, key, target);
         }
-        if (heap_.empty()) break;
-        cursor = heap_.front().node;
-        place_[cursor] = kSettled;
-        const Entry last = heap_.back();
-        heap_.pop_back();
-        if (!heap_.empty()) siftDown(0, last);
+        if (size_ == 0) return;
+        cursor = nodes_[0];
+        --size_;
+        if (size_ > 0) siftDown(0, keys_[size_], nodes_[size_]);
     }
 }
 

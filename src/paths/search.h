@@ -21,26 +21,26 @@ constexpr float kUnreachedDistance = 1e38f;
 
 class ShortestPathSearch {
 public:
-    // Grows the scratch for graphs of up to `nodeCount` nodes. Throws
-    // std::bad_alloc with the scratch still valid for its old size.
-    void reserve(std::size_t nodeCount);
+    // Sizes the scratch for searches over `graph` (and any smaller one).
+    // Throws std::bad_alloc with the scratch still valid for its old size.
+    void reserve(const SearchGraph& graph);
 
     // Fills distance[] and predecessor[] (both graph.nodeCount long) with the
-    // shortest-path tree from `source`. Needs reserve(graph.nodeCount) first;
-    // then it allocates nothing.
+    // shortest-path tree from `source`. Needs reserve(graph) first; then it
+    // allocates nothing.
     void run(const SearchGraph& graph, NodeIndex source, float* distance,
              NodeIndex* predecessor) noexcept;
 
 private:
-    struct Entry {
-        std::uint64_t key;
-        NodeIndex node;
-    };
-    void siftUp(std::size_t at, Entry e) noexcept;
-    void siftDown(std::size_t at, Entry e) noexcept;
+    void siftUp(std::size_t at, std::uint64_t key, NodeIndex node) noexcept;
+    void siftDown(std::size_t at, std::uint64_t key, NodeIndex node) noexcept;
 
-    std::vector<Entry> heap_;
-    std::vector<std::uint32_t> place_;  // heap position, or kNotQueued / kSettled
+    // The heap: keys apart from their nodes, so that the four children's
+    // keys compared at each level lie in half a cache line.
+    std::vector<std::uint64_t> keys_;
+    std::vector<NodeIndex> nodes_;
+    std::size_t size_ = 0;
+    std::vector<std::uint32_t> place_;  // heap position of each node, or kNotQueued
 };
 
 }  // namespace viapath
