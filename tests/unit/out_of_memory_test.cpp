@@ -1,6 +1,6 @@
 // Running out of memory: this file replaces the global operator new with one
-// that can be told to make its k-th allocation from now on throw
-// std::bad_alloc. It is off unless a test arms it, so the other tests of the
+// that can be told to make its k-th allocation from now on, and every one
+// after it, throw std::bad_alloc, as when memory is exhausted. It is off unless a test arms it, so the other tests of the
 // binary only pay for one relaxed atomic load per allocation.
 //
 // For every k along each operation (insLink on a growing network, stp, stps,
@@ -28,18 +28,18 @@ std::atomic<long> allocationsBeforeFailure{-1};
 std::atomic<bool> failureInjected{false};
 
 void* allocate(std::size_t size) {
-    if (allocationsBeforeFailure.load(std::memory_order_relaxed) >= 0 &&
-        allocationsBeforeFailure.fetch_sub(1, std::memory_order_relaxed) == 0) {
-        allocationsBeforeFailure.store(-1, std::memory_order_relaxed);
+    const long left = allocationsBeforeFailure.load(std::memory_order_relaxed);
+    if (left == 0) {
         failureInjected.store(true, std::memory_order_relaxed);
         throw std::bad_alloc();
     }
+    if (left > 0) allocationsBeforeFailure.fetch_sub(1, std::memory_order_relaxed);
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
 
-// Makes the allocation after `k` successful ones fail, once.
+// Makes every allocation after `k` successful ones fail, until disarmed.
 void armFailureAfter(long k) {
     failureInjected.store(false);
     allocationsBeforeFailure.store(k);
