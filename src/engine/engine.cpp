@@ -40,7 +40,9 @@ bool Engine::stps(std::int32_t nodeA, std::int32_t nodeB) noexcept {
         Graph& fwd = network_.forward();
         Graph& rev = network_.reverse();
         const SearchGraph fwdForm = prepare(fwd);
-        const SearchGraph revForm = prepare(rev);
+        // A network of two-way links only is its own reverse: one search form
+        // serves both searches, and half the arcs stay in the cache.
+        const SearchGraph revForm = network_.everyLinkTwoWay() ? fwdForm : prepare(rev);
         via_.reserve(network_.nodes().size());
 
         search_.run(fwdForm, a, fwd.distances(), fwd.predecessors());

@@ -40,9 +40,11 @@ bool Network::insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t n
     if (direction == 1) {
         forward_.addLink(linkId, a, b, stored);
         reverse_.addLink(linkId, b, a, stored);
+        ++oneWayLinks_;
     } else if (direction == -1) {
         forward_.addLink(linkId, b, a, stored);
         reverse_.addLink(linkId, a, b, stored);
+        ++oneWayLinks_;
     } else {
         forward_.addLink(linkId, a, b, stored);
         forward_.addLink(linkId, b, a, stored);

@@ -23,6 +23,10 @@ public:
     // (-1) graph; -1 when there is none or for another direction.
     std::int32_t linkId(std::int32_t nodeA, std::int32_t nodeB, std::int32_t direction) const;
 
+    // True while every link was stored both ways: the reverse graph then holds
+    // exactly the forward graph's entries, in the same order.
+    bool everyLinkTwoWay() const { return oneWayLinks_ == 0; }
+
     NodeIds& nodes() { return nodes_; }
     const NodeIds& nodes() const { return nodes_; }
     Graph& forward() { return forward_; }
@@ -36,6 +40,7 @@ private:
     NodeIds nodes_;
     Graph forward_;
     Graph reverse_;
+    std::size_t oneWayLinks_ = 0;
 };
 
 // The float stored for a length: the nearest one, an infinity of the same

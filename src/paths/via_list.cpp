@@ -21,7 +21,7 @@ void ViaList::reserve(std::size_t nodeCount) {
     if (entries_.capacity() < nodeCount) entries_.reserve(nodeCount);
     if (buffer_.size() < nodeCount) buffer_.resize(nodeCount);
     if (histogram_.empty()) histogram_.resize(kRadixHistogramSize);
-    if (indexOf_.capacity() < nodeCount) indexOf_.reserve(nodeCount);
+    if (keyOf_.capacity() < nodeCount) keyOf_.reserve(nodeCount);
 }
 
 void ViaList::rebuild(Network& network, NodeIndex end) noexcept {
@@ -32,21 +32,20 @@ void ViaList::rebuild(Network& network, NodeIndex end) noexcept {
     // total, since ids are unique; the walk order itself does not matter.
     entries_.clear();
     const std::size_t n = nodes.size();
+    keyOf_.resize(n);
     for (NodeIndex v = 0; v < n; ++v) {
         const NodeIndex before = fwd.predecessor(v);
         const NodeIndex after = rev.predecessor(v);
-        if (before == kNoNode || after == kNoNode || before == after) continue;
+        if (before == kNoNode || after == kNoNode || before == after) {
+            keyOf_[v] = kNotListed;
+            continue;
+        }
         const float total = fwd.distance(v) + rev.distance(v);
         const auto id = static_cast<std::uint32_t>(nodes.id(v)) ^ kSignBit;
-        entries_.push_back((std::uint64_t{bitsOf(total)} << 32) | id);
+        keyOf_[v] = (std::uint64_t{bitsOf(total)} << 32) | id;
+        entries_.push_back(keyOf_[v]);
     }
     radixSort(entries_.data(), buffer_.data(), histogram_.data(), entries_.size());
-
-    indexOf_.assign(n, kNotListed);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const auto id = static_cast<std::int32_t>(static_cast<std::uint32_t>(entries_[i]) ^ kSignBit);
-        indexOf_[nodes.find(id)] = static_cast<std::uint32_t>(i);
-    }
 
     std::size_t links = 0;
     for (NodeIndex v = end; fwd.predecessor(v) != kNoNode && fwd.predecessor(v) != v;
@@ -67,8 +66,11 @@ std::int32_t ViaList::nodeId(std::size_t k) const {
 }
 
 std::size_t ViaList::positionOf(NodeIndex v) const {
-    if (v >= indexOf_.size() || indexOf_[v] == kNotListed || indexOf_[v] < front_) return 0;
-    return indexOf_[v] - front_ + 1;
+    if (v >= keyOf_.size() || keyOf_[v] == kNotListed) return 0;
+    const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(front_);
+    const auto at = std::lower_bound(first, entries_.end(), keyOf_[v]);
+    if (at == entries_.end() || *at != keyOf_[v]) return 0;  // trimmed off the front
+    return static_cast<std::size_t>(at - first) + 1;
 }
 
 }  // namespace viapath

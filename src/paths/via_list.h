@@ -26,15 +26,17 @@ public:
     // Entry k, counted from 1; k must be in 1..size().
     float total(std::size_t k) const;
     std::int32_t nodeId(std::size_t k) const;
-    // 1-based position of node v, or 0 when it has no entry.
+    // 1-based position of node v, or 0 when it has no entry (a binary search:
+    // entries are unique and sorted).
     std::size_t positionOf(NodeIndex v) const;
 
 private:
-    static constexpr std::uint32_t kNotListed = 0xFFFFFFFFu;
+    // No total has these bits: they are above every finite float's.
+    static constexpr std::uint64_t kNotListed = ~std::uint64_t{0};
     std::vector<std::uint64_t> entries_;  // (float bits << 32) | (id ^ sign bit)
     std::vector<std::uint64_t> buffer_;
     std::vector<std::uint32_t> histogram_;
-    std::vector<std::uint32_t> indexOf_;  // per node: index into entries_
+    std::vector<std::uint64_t> keyOf_;  // per node: its entry, or kNotListed
     std::size_t front_ = 0;
 };
 

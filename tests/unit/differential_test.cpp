@@ -200,7 +200,10 @@ TEST(Differential, DenseTiesAgreeWithTheModel) {
             const auto a = static_cast<std::int32_t>(rng() % nodes) - nodes / 2;
             const auto b = static_cast<std::int32_t>(rng() % nodes) - nodes / 2;
             const double length = lengths[rng() % 7];
-            const std::int32_t direction = static_cast<std::int32_t>(rng() % 3) - 1;
+            // Every third network is two-way only: its reverse searches run on
+            // the forward graph's own arcs.
+            const auto drawn = static_cast<std::int32_t>(rng() % 3) - 1;
+            const std::int32_t direction = i % 3 == 0 ? 0 : drawn;
             ASSERT_EQ(engine.insLink(l, a, b, length, direction),
                       model.insLink(l, a, b, length, direction));
         }
