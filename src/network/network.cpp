@@ -1,5 +1,6 @@
 #include "network/network.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace viapath {
@@ -31,7 +32,7 @@ bool Network::insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t n
     const std::size_t perGraph = direction == 0 ? 2 : 1;
 
     // Everything that can allocate happens here, before anything is stored.
-    nodes_.reserveRoom(2);
+    nodes_.reserveRoom(2, std::max(nodeA, nodeB));
     forward_.reserveRoom(2, perGraph);
     reverse_.reserveRoom(2, perGraph);
 

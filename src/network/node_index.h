@@ -1,5 +1,9 @@
-// The node ids of the network: dense indices in creation order, a hash index
-// from id to dense index, and the ascending-id order, kept up to date lazily.
+// The node ids of the network: dense indices in creation order, an index from
+// id to dense index, and the ascending-id order, kept up to date lazily.
+//
+// Most networks number their nodes 1..N or close to it: ids from 0 up to a
+// few times the node count are looked up in a plain array, which costs one
+// (usually cached) read; every other id goes through a hash table.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +19,9 @@ public:
     // Dense index of `id`, or kNoNode. Never creates anything.
     NodeIndex find(std::int32_t id) const;
 
-    // Makes sure that adding `extra` new ids cannot allocate. Throws
-    // std::bad_alloc with nothing changed.
-    void reserveRoom(std::size_t extra);
+    // Makes sure that adding `extra` new ids, none above `largestId`, cannot
+    // allocate. Throws std::bad_alloc with nothing changed.
+    void reserveRoom(std::size_t extra, std::int32_t largestId);
 
     // Index of `id`, creating it when missing; `created` tells which. Must be
     // preceded by reserveRoom(): then it never allocates and never throws.
@@ -37,10 +41,19 @@ private:
         NodeIndex index;  // kNoNode marks an empty slot
     };
     std::size_t slotOf(std::int32_t id) const;
+    bool isDirect(std::int32_t id) const {
+        return static_cast<std::uint32_t>(id) < direct_.size();
+    }
+    // Rebuilds the hash table with `slotCount` slots over the ids outside the
+    // direct range.
     void rehash(std::size_t slotCount);
+    void growDirect(std::size_t extra, std::int32_t largestId);
+    void growSlots(std::size_t extra);
 
     std::vector<std::int32_t> ids_;
-    std::vector<Slot> slots_;       // open addressing, power-of-two size
+    std::vector<NodeIndex> direct_;  // by id, for ids 0 .. direct_.size() - 1
+    std::vector<Slot> slots_;        // open addressing, power-of-two size
+    std::size_t hashed_ = 0;         // ids held in slots_
     std::vector<NodeIndex> ordered_;
 };
 
