@@ -39,6 +39,8 @@ public:
     bool readExactly(unsigned char* to, std::size_t bytes) {
         return std::fread(to, 1, bytes, f_) == bytes;
     }
+    // A read failed with an error rather than at the end of the file.
+    bool readError() const { return std::ferror(f_) != 0; }
     // Bytes from the current position to the end, or -1 when the stream
     // cannot tell (a pipe, or a size beyond what ftell reports).
     long long remaining() {
@@ -76,10 +78,12 @@ bool readRecords(InputFile& in, std::uint32_t count, std::vector<TopologyRecord>
 // stored then, only spare capacity may remain).
 void reserveFor(Network& net, const std::vector<TopologyRecord>& records) {
     std::size_t perGraph = 0;
+    std::int32_t largestId = -1;
     std::vector<std::int32_t> fresh;
     for (const TopologyRecord& r : records) {
         if (!validDirection(r.direction)) continue;
         perGraph += r.direction == 0 ? 2 : 1;
+        largestId = std::max({largestId, r.nodeA, r.nodeB});
         if (net.nodes().find(r.nodeA) == kNoNode) fresh.push_back(r.nodeA);
         if (net.nodes().find(r.nodeB) == kNoNode) fresh.push_back(r.nodeB);
     }
@@ -88,7 +92,7 @@ void reserveFor(Network& net, const std::vector<TopologyRecord>& records) {
         static_cast<std::size_t>(std::unique(fresh.begin(), fresh.end()) - fresh.begin());
     std::vector<std::int32_t>().swap(fresh);
     // Each insertion asks for room for two more nodes, also for its last one.
-    net.nodes().reserveRoom(newNodes + 2);
+    net.nodes().reserveRoom(newNodes + 2, largestId);
     net.forward().reserveRoom(newNodes + 2, perGraph);
     net.reverse().reserveRoom(newNodes + 2, perGraph);
 }
@@ -100,7 +104,10 @@ TopologyLoad loadTopologyFile(Engine& engine, const char* path) noexcept {
         InputFile in(path);
         if (!in.isOpen()) return TopologyLoad::kCannotOpen;
         unsigned char header[kHeaderBytes];
-        if (!in.readExactly(header, sizeof header)) return TopologyLoad::kTruncated;
+        // Some systems open a directory for reading and fail only on the
+        // first read: an error there counts as a file that cannot be opened.
+        if (!in.readExactly(header, sizeof header))
+            return in.readError() ? TopologyLoad::kCannotOpen : TopologyLoad::kTruncated;
         const std::int32_t linkCount = loadLEInt32(header + 4);
         if (linkCount <= 0) return TopologyLoad::kLoaded;
         const auto count = static_cast<std::uint32_t>(linkCount);

@@ -9,6 +9,10 @@
 // means no records. Bytes after the last record are never read.
 //
 // Choices where the format leaves room:
+// - A path that opens but whose header read fails with an error (a
+//   directory, where the system lets one open it) counts as a file that
+//   cannot be opened: the same result and notice on every platform.
+// - A read error after the header counts as a file that ends there.
 // - A file that ends inside the header or before linkCount complete records
 //   loads nothing: the records are read into a buffer first and inserted only
 //   when all of them are there. The network stays exactly as before.
@@ -27,7 +31,7 @@ class Engine;
 
 enum class TopologyLoad {
     kLoaded,       // every record processed
-    kCannotOpen,   // the file could not be opened; nothing changed
+    kCannotOpen,   // the file could not be opened or not read at all; nothing changed
     kTruncated,    // shorter than its header and linkCount say; nothing changed
     kOutOfMemory,  // see above
 };
