@@ -138,9 +138,9 @@ VIAPATH_API int VIAPATH_CALL PosToID(double x, double y);
  * Adds every link of a topology file (8-byte header: node count, link count;
  * then 24-byte little-endian records: linkId, nodeA, nodeB, length as a
  * double, direction). Records with a bad direction are skipped.
- * Returns 0 when the file cannot be opened (after the notice "No such file!"),
- * or when it is shorter than its header and link count say (then nothing of it
- * is loaded).
+ * Returns 0 when the file cannot be opened or is a directory (after the
+ * notice "No such file!"), when it is shorter than its header and link count
+ * say, or when memory for it runs out; in those cases nothing of it is loaded.
  */
 VIAPATH_API viapath_bool VIAPATH_CALL ReadTopoFile(const char *path);
 
@@ -149,7 +149,13 @@ VIAPATH_API viapath_bool VIAPATH_CALL ReadTopoFile(const char *path);
  * rows and columns in ascending node id, behind a progress dialog with a
  * Cancel / OK button. mode (low 16 bits): 0 predecessor ids (int32 cells),
  * 1 distances (double cells), anything else an empty file.
- * Returns 1 only when the whole table was written and the user pressed OK.
+ * Returns 1 only when the whole table was written and the user pressed OK;
+ * 0 after Cancel (the file then holds whole rows: those finished before the
+ * press and the one running at it), and 0 when the file cannot be created or
+ * written completely (full disk, a directory, a read-only place), when the
+ * dialog cannot be shown (the host must have registered the common controls'
+ * progress bar class), or when memory runs out. Returns only after the export's
+ * worker thread has ended.
  */
 VIAPATH_API viapath_bool VIAPATH_CALL SaveStpFile(const char *path, int mode);
 

@@ -18,6 +18,9 @@ cmake --preset linux-asan >/dev/null
 cmake --build --preset linux-asan -j"$jobs"
 ctest --preset linux-asan -j"$jobs"
 
+step "The table export's threads under ThreadSanitizer"
+bash scripts/tsan.sh
+
 step "32-bit Windows DLL under Wine"
 # The tests make their own 32-bit Wine prefix in the build directory, and the
 # dialog tests their own virtual displays (xvfb-run).

@@ -15,6 +15,18 @@ namespace {
 
 constexpr std::uintptr_t kButtonId = 1;
 
+// Runs one view operation. The view only shows the export: an operation that
+// throws (a view that runs out of memory building a text) is skipped, and
+// the export goes on; no exception may reach the worker's or the dialog's
+// noexcept paths.
+template <class Operation>
+void show(const Operation& operation) noexcept {
+    try {
+        operation();
+    } catch (...) {
+    }
+}
+
 std::int16_t lowSixteenBits(int mode) {
     const auto low = static_cast<std::uint16_t>(static_cast<unsigned>(mode) & 0xFFFFu);
     return static_cast<std::int16_t>(low >= 0x8000u ? static_cast<int>(low) - 0x10000
@@ -46,15 +58,16 @@ public:
         // Cancels unless the worker has already marked the table done.
         std::uint8_t expected = 0;
         flags_.compare_exchange_strong(expected, kCancelled);
-        view_.endDialog(wParam);
+        show([&] { view_.endDialog(wParam); });
         return true;
     }
 
     void runWorker() noexcept override {
-        view_.setButtonText("Cancel");
+        show([&] { view_.setButtonText("Cancel"); });
         if (!writeFile()) return;
         std::uint8_t expected = 0;
-        if (flags_.compare_exchange_strong(expected, kDone)) view_.setButtonText("OK");
+        if (flags_.compare_exchange_strong(expected, kDone))
+            show([&] { view_.setButtonText("OK"); });
     }
 
     bool done() const { return (flags_.load() & kDone) != 0; }
@@ -88,8 +101,10 @@ private:
         const auto percent = static_cast<int>(static_cast<unsigned long long>(rowNumber) * 100u /
                                               static_cast<unsigned long long>(rowCount_));
         if (percent == lastPercent_) return;
-        view_.setBar(percent);
-        view_.setCaption(percent);
+        show([&] {
+            view_.setBar(percent);
+            view_.setCaption(percent);
+        });
         lastPercent_ = percent;
     }
 

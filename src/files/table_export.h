@@ -22,6 +22,8 @@
 //   lands after the last row but before the worker has marked it done is a
 //   cancel: the result is false although the file then holds every row.
 // - Only the first "shown" report starts a worker: one export, one worker.
+// - A view operation that throws is skipped and the export goes on: the
+//   view only shows the export, and no exception ends the worker.
 // - A node with id 0 gets its own predecessor in the mode-0 table, like any
 //   other node.
 // - After the export the forward graph holds the results of the search from

@@ -26,20 +26,35 @@ namespace {
 // Allocations left before the failing one; negative when disarmed.
 std::atomic<long> allocationsBeforeFailure{-1};
 std::atomic<bool> failureInjected{false};
+// Told of every allocation's size while set; lets a test act at the moment a
+// given buffer is taken. Must not allocate itself.
+std::atomic<void (*)(std::size_t)> allocationObserver{nullptr};
 
 void* allocate(std::size_t size) {
-    const long left = allocationsBeforeFailure.load(std::memory_order_relaxed);
+    if (auto observer = allocationObserver.load(std::memory_order_relaxed)) observer(size);
+    // One step down per allocation, also when several threads allocate at
+    // once: a plain load-then-decrement could step past 0 and disarm.
+    long left = allocationsBeforeFailure.load(std::memory_order_relaxed);
+    while (left > 0 && !allocationsBeforeFailure.compare_exchange_weak(
+                           left, left - 1, std::memory_order_relaxed)) {
+    }
     if (left == 0) {
         failureInjected.store(true, std::memory_order_relaxed);
         throw std::bad_alloc();
     }
-    if (left > 0) allocationsBeforeFailure.fetch_sub(1, std::memory_order_relaxed);
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
 
-// Makes every allocation after `k` successful ones fail, until disarmed.
+}  // namespace
+
+// The switch of the allocator, also for the out-of-memory tests of the files
+// and the I/O faults (faults_*_test.cpp declare what they use).
+namespace viapath::testing_oom {
+
+// Makes every allocation after `k` successful ones fail, on any thread,
+// until disarmed.
 void armFailureAfter(long k) {
     failureInjected.store(false);
     allocationsBeforeFailure.store(k);
@@ -51,7 +66,14 @@ bool disarm() {
     return failureInjected.exchange(false);
 }
 
-}  // namespace
+// Calls `observer` with the size of every allocation from now on (nullptr:
+// no more).
+void observeAllocations(void (*observer)(std::size_t)) { allocationObserver.store(observer); }
+
+}  // namespace viapath::testing_oom
+
+using viapath::testing_oom::armFailureAfter;
+using viapath::testing_oom::disarm;
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }

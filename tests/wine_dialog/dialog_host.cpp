@@ -8,6 +8,10 @@
 //   complete      press once the button reads "OK": true, the whole table
 //   cancel        press in the middle: false, whole rows only
 //   missing-file  the "No such file!" box, found and confirmed
+//   stress        36 exports in a row, the button pressed at varied moments
+//                 (as soon as the dialog shows, at many percentages, at
+//                 "OK"; posted or clicked; some after an ignored Escape):
+//                 each result and file checked
 // Exit code 0 when every check holds.
 #include <windows.h>
 #include <commctrl.h>
@@ -139,6 +143,97 @@ bool registerProgressClass() {
     return init && init(&icc);
 }
 
+// One press of the stress phase.
+struct StressPlan {
+    int atPercent;    // -1: as soon as the dialog shows; 101: once it reads "OK"
+    DWORD thenWait;   // milliseconds after the moment was reached
+    bool click;       // BM_CLICK on the button instead of a posted WM_COMMAND
+    bool escapeFirst; // post IDCANCEL first, which must change nothing
+};
+struct StressSeen {
+    StressPlan plan;
+    bool found = false, pressed = false;
+    int percentAtPress = -1;
+    std::string buttonAtPress, captionAtPress;
+};
+
+DWORD WINAPI pressForStress(LPVOID p) {
+    StressSeen& s = *static_cast<StressSeen*>(p);
+    HWND dlg = waitForWindow("Progress");
+    if (!dlg) return 0;
+    s.found = true;
+    for (;;) {
+        char caption[64] = {0}, button[32] = {0};
+        if (!GetWindowTextA(dlg, caption, sizeof caption)) return 0;
+        GetDlgItemTextA(dlg, 1, button, sizeof button);
+        const int p = std::strcmp(caption, "Progress") == 0 ? 0 : percentOf(caption);
+        const bool atOk = std::strcmp(button, "OK") == 0 && p == 100;
+        if (s.plan.atPercent < 0 || (s.plan.atPercent <= 100 && p >= s.plan.atPercent) ||
+            (s.plan.atPercent > 100 && atOk)) {
+            if (s.plan.escapeFirst) PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            Sleep(s.plan.thenWait);
+            GetWindowTextA(dlg, caption, sizeof caption);
+            GetDlgItemTextA(dlg, 1, button, sizeof button);
+            s.captionAtPress = caption;
+            s.buttonAtPress = button;
+            s.percentAtPress = s.captionAtPress == "Progress" ? 0 : percentOf(s.captionAtPress);
+            s.pressed = true;
+            if (s.plan.click)
+                SendMessageA(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+            else
+                PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return 0;
+        }
+        Sleep(0);
+    }
+}
+
+// Exports of the n x n predecessor table `expected`, pressed as planned.
+void stressPhase(SaveFn save, const char* out, const std::vector<int>& expected, int n) {
+    const size_t rowBytes = 4u * n, rows = expected.size() / n;
+    int cancelled = 0, complete = 0;
+    for (int run = 0; run < 36; ++run) {
+        StressSeen s;
+        s.plan.atPercent = run % 9 == 0 ? -1 : run % 9 == 8 ? 101 : (run * 37) % 100;
+        s.plan.thenWait = static_cast<DWORD>(run % 4);
+        s.plan.click = run % 2 == 1;
+        s.plan.escapeFirst = run % 5 == 2;
+        HANDLE t = CreateThread(nullptr, 0, pressForStress, &s, 0, nullptr);
+        const unsigned char r = save(out, 0);
+        // Read at once: a worker still running would not have closed the file.
+        bool exists = false;
+        const std::vector<unsigned char> bytes = readFile(out, exists);
+        WaitForSingleObject(t, INFINITE);
+        CloseHandle(t);
+        Find left{"Progress", nullptr};
+        EnumThreadWindows(mainThread, findWindow, reinterpret_cast<LPARAM>(&left));
+
+        bool whole = exists && bytes.size() % rowBytes == 0 && bytes.size() <= rows * rowBytes;
+        for (size_t i = 0; whole && i < bytes.size() / 4; ++i) {
+            int cell;
+            std::memcpy(&cell, &bytes[i * 4], 4);
+            whole = cell == expected[i];
+        }
+        const size_t written = bytes.size() / rowBytes;
+        const bool pressedAtOk = s.buttonAtPress == "OK" && s.percentAtPress == 100;
+        bool ok = s.found && s.pressed && whole && left.found == nullptr;
+        ok = ok && (r == 0 || written == rows);         // true only for the whole table
+        ok = ok && (!pressedAtOk || r == 1);             // a press on "OK" accepts it
+        // Every row shown before the press is in the file.
+        ok = ok && written * 100 >= size_t(s.percentAtPress < 0 ? 0 : s.percentAtPress) * rows;
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "stress %2d: pressed at \"%s\"/\"%s\"%s%s: result %d, %u of %u rows",
+                      run, s.captionAtPress.c_str(), s.buttonAtPress.c_str(),
+                      s.plan.click ? " (click)" : "", s.plan.escapeFirst ? " after Escape" : "",
+                      r, unsigned(written), unsigned(rows));
+        check(ok, what);
+        (r ? complete : cancelled)++;
+    }
+    std::printf("  %d cancelled, %d complete\n", cancelled, complete);
+    check(cancelled > 0 && complete > 0, "both outcomes seen");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,6 +286,15 @@ int main(int argc, char** argv) {
     }
 
     check(registerProgressClass(), "progress bar class registered");
+    if (phase == "stress") {
+        std::vector<int> expected;
+        for (int s = 1; s <= n; ++s) {
+            stp(s);
+            for (int c = 1; c <= n; ++c) expected.push_back(pi(c, 1));
+        }
+        stressPhase(save, out, expected, n);
+        return failures ? 1 : 0;
+    }
     seen.pressCancel = phase == "cancel";
     HANDLE t = CreateThread(nullptr, 0, watchProgress, nullptr, 0, nullptr);
     const unsigned char r = save(out, 0);

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs the table export's thread tests under ThreadSanitizer: a thousand
+# exports with the button pressed at random moments, the export tests with
+# several threads, the I/O and out-of-memory faults of the export.
+# Builds in build/tsan (its own configuration; the ASan/UBSan switch stays
+# off there, the two sanitizers do not mix). Exits non-zero on any failed
+# test or any race report.
+#
+# Usage: bash scripts/tsan.sh [number of stress exports, default 1000]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-1000}"
+build=build/tsan
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIAPATH_SANITIZE=OFF \
+      -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
+      -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+cmake --build "$build" --target viapath_tests -j4
+
+filter='FaultsCancelStress.*:FaultsExportView.*:FaultsIoExport.*:FaultsOutOfMemory.TableExport*:TableExport*'
+# ThreadSanitizer needs a fixed address layout on kernels with many bits of
+# mmap randomisation; setarch -R turns randomisation off for this run only.
+launcher=()
+if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; then
+  launcher=(setarch "$(uname -m)" -R)
+fi
+log="$build/tsan.log"
+rm -f "$build"/tsan-report.*
+status=0
+VIAPATH_STRESS_RUNS="$runs" \
+TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 log_path=$PWD/$build/tsan-report" \
+  "${launcher[@]}" "$build/tests/viapath_tests" --gtest_filter="$filter" 2>&1 | tee "$log" || status=$?
+reports=$(ls "$build"/tsan-report.* 2>/dev/null || true)
+if [ -n "$reports" ]; then
+  cat $reports
+  echo "tsan.sh: ThreadSanitizer reported a problem (see $reports)" >&2
+  exit 1
+fi
+if [ "$status" -ne 0 ] || ! grep -q '^\[  PASSED  \]' "$log" || grep -q '^\[  FAILED  \]' "$log"; then
+  echo "tsan.sh: tests failed (exit $status)" >&2
+  exit 1
+fi
+echo "tsan.sh: no data race, every test passed"
