@@ -1,6 +1,7 @@
 #include "files/topology_reader.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -73,6 +74,25 @@ bool readRecords(InputFile& in, std::uint32_t count, std::vector<TopologyRecord>
     return true;
 }
 
+// The number of distinct values, by a radix sort (three passes of 11 bits):
+// a file of millions of records would spend most of its loading time in a
+// comparison sort.
+std::size_t distinctCount(std::vector<std::int32_t>& values) {
+    const std::size_t n = values.size();
+    std::vector<std::uint32_t> keys(n), spare(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = static_cast<std::uint32_t>(values[i]);
+    std::vector<std::uint32_t> count(std::size_t{1} << 11);
+    for (int shift = 0; shift < 32; shift += 11) {
+        std::fill(count.begin(), count.end(), 0u);
+        for (const std::uint32_t k : keys) ++count[(k >> shift) & 0x7FF];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : count) sum += std::exchange(c, sum);
+        for (const std::uint32_t k : keys) spare[count[(k >> shift) & 0x7FF]++] = k;
+        keys.swap(spare);
+    }
+    return static_cast<std::size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
+}
+
 // Makes room for every node and link of `records`, so that the insertions
 // that follow cannot run out of memory. Throws std::bad_alloc (nothing is
 // stored then, only spare capacity may remain).
@@ -87,9 +107,7 @@ void reserveFor(Network& net, const std::vector<TopologyRecord>& records) {
         if (net.nodes().find(r.nodeA) == kNoNode) fresh.push_back(r.nodeA);
         if (net.nodes().find(r.nodeB) == kNoNode) fresh.push_back(r.nodeB);
     }
-    std::sort(fresh.begin(), fresh.end());
-    const auto newNodes =
-        static_cast<std::size_t>(std::unique(fresh.begin(), fresh.end()) - fresh.begin());
+    const std::size_t newNodes = distinctCount(fresh);
     std::vector<std::int32_t>().swap(fresh);
     // Each insertion asks for room for two more nodes, also for its last one.
     net.nodes().reserveRoom(newNodes + 2, largestId);
