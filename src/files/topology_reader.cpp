@@ -109,10 +109,7 @@ void reserveFor(Network& net, const std::vector<TopologyRecord>& records) {
     }
     const std::size_t newNodes = distinctCount(fresh);
     std::vector<std::int32_t>().swap(fresh);
-    // Each insertion asks for room for two more nodes, also for its last one.
-    net.nodes().reserveRoom(newNodes + 2, largestId);
-    net.forward().reserveRoom(newNodes + 2, perGraph);
-    net.reverse().reserveRoom(newNodes + 2, perGraph);
+    net.reserveRoom(newNodes, perGraph, largestId);
 }
 
 }  // namespace
@@ -142,7 +139,7 @@ TopologyLoad loadTopologyFile(Engine& engine, const char* path) noexcept {
         reserveFor(net, records);
         for (const TopologyRecord& r : records) {
             if (!validDirection(r.direction)) continue;
-            net.insertLink(r.linkId, r.nodeA, r.nodeB, r.length, r.direction);
+            net.insertReservedLink(r.linkId, r.nodeA, r.nodeB, r.length, r.direction);
         }
         return TopologyLoad::kLoaded;
     } catch (...) {

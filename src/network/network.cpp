@@ -25,17 +25,25 @@ NodeIndex Network::nodeFor(std::int32_t id) noexcept {
     return v;
 }
 
+void Network::reserveRoom(std::size_t nodes, std::size_t entriesPerGraph,
+                          std::int32_t largestId) {
+    nodes_.reserveRoom(nodes, largestId);
+    forward_.reserveRoom(nodes, entriesPerGraph);
+    reverse_.reserveRoom(nodes, entriesPerGraph);
+}
+
 bool Network::insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB,
                          double length, std::int32_t direction) {
     if (direction != 1 && direction != -1 && direction != 0) return false;
-    const float stored = storedLength(length);
-    const std::size_t perGraph = direction == 0 ? 2 : 1;
-
     // Everything that can allocate happens here, before anything is stored.
-    nodes_.reserveRoom(2, std::max(nodeA, nodeB));
-    forward_.reserveRoom(2, perGraph);
-    reverse_.reserveRoom(2, perGraph);
+    reserveRoom(2, direction == 0 ? 2 : 1, std::max(nodeA, nodeB));
+    return insertReservedLink(linkId, nodeA, nodeB, length, direction);
+}
 
+bool Network::insertReservedLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB,
+                                 double length, std::int32_t direction) noexcept {
+    if (direction != 1 && direction != -1 && direction != 0) return false;
+    const float stored = storedLength(length);
     const NodeIndex a = nodeFor(nodeA);
     const NodeIndex b = nodeFor(nodeB);
     if (direction == 1) {

@@ -19,6 +19,14 @@ public:
     bool insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB, double length,
                     std::int32_t direction);
 
+    // For bulk loads: room for `nodes` new nodes (no id above `largestId`)
+    // and `entriesPerGraph` list entries in each graph, then links stored
+    // without further checks. Throws std::bad_alloc with nothing changed.
+    void reserveRoom(std::size_t nodes, std::size_t entriesPerGraph, std::int32_t largestId);
+    // Like insertLink, within room reserved before: never allocates.
+    bool insertReservedLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB,
+                            double length, std::int32_t direction) noexcept;
+
     // Id of the newest link from nodeA to nodeB in the forward (1) or reverse
     // (-1) graph; -1 when there is none or for another direction.
     std::int32_t linkId(std::int32_t nodeA, std::int32_t nodeB, std::int32_t direction) const;
