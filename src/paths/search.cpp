@@ -17,21 +17,24 @@ std::uint32_t bitsOf(float f) {
 
 void ShortestPathSearch::reserve(const SearchGraph& graph) {
     const std::size_t n = graph.nodeCount;
-    if (keys_.size() < n) {
-        std::vector<std::uint64_t> keys(n);
+    if (nodes_.size() < n) {
+        std::vector<std::uint64_t> keys(n + 8);
         std::vector<NodeIndex> nodes(n);
-        keys_.swap(keys);
+        keyStore_.swap(keys);
         nodes_.swap(nodes);
+        // Children 8i+1 .. 8i+8 on one cache line: element 1 at a 64-byte boundary.
+        auto addr = reinterpret_cast<std::uintptr_t>(keyStore_.data() + 1);
+        keyOffset_ = ((64 - addr % 64) % 64) / sizeof(std::uint64_t);
     }
     if (place_.size() < n) place_.resize(n);
 }
 
 void ShortestPathSearch::siftUp(std::size_t at, std::uint64_t key, NodeIndex node) noexcept {
-    std::uint64_t* const keys = keys_.data();
+    std::uint64_t* const keys = this->keys();
     NodeIndex* const nodes = nodes_.data();
     std::uint32_t* const place = place_.data();
     while (at > 0) {
-        const std::size_t parent = (at - 1) / 4;
+        const std::size_t parent = (at - 1) / 8;
         if (keys[parent] <= key) break;
         keys[at] = keys[parent];
         nodes[at] = nodes[parent];
@@ -44,18 +47,23 @@ void ShortestPathSearch::siftUp(std::size_t at, std::uint64_t key, NodeIndex nod
 }
 
 void ShortestPathSearch::siftDown(std::size_t at, std::uint64_t key, NodeIndex node) noexcept {
-    std::uint64_t* const keys = keys_.data();
+    std::uint64_t* const keys = this->keys();
     NodeIndex* const nodes = nodes_.data();
     std::uint32_t* const place = place_.data();
     const std::size_t size = size_;
     for (;;) {
-        const std::size_t first = at * 4 + 1;
+        const std::size_t first = at * 8 + 1;
         std::size_t best;
-        if (first + 4 <= size) {
-            // All four children: a tournament without data-dependent loops.
-            const std::size_t a = keys[first + 1] < keys[first] ? first + 1 : first;
-            const std::size_t b = keys[first + 3] < keys[first + 2] ? first + 3 : first + 2;
-            best = keys[b] < keys[a] ? b : a;
+        if (first + 8 <= size) {
+            // All eight children: a tournament without data-dependent loops.
+            const std::uint64_t* k = keys + first;
+            const std::size_t a = k[1] < k[0] ? 1 : 0;
+            const std::size_t b = k[3] < k[2] ? 3 : 2;
+            const std::size_t c = k[5] < k[4] ? 5 : 4;
+            const std::size_t d = k[7] < k[6] ? 7 : 6;
+            const std::size_t ab = k[b] < k[a] ? b : a;
+            const std::size_t cd = k[d] < k[c] ? d : c;
+            best = first + (k[cd] < k[ab] ? cd : ab);
         } else {
             if (first >= size) break;
             best = first;
@@ -106,7 +114,7 @@ void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* 
         if (size_ == 0) return;
         cursor = nodes_[0];
         --size_;
-        if (size_ > 0) siftDown(0, keys_[size_], nodes_[size_]);
+        if (size_ > 0) siftDown(0, keys()[size_], nodes_[size_]);
     }
 }
 

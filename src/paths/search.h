@@ -4,7 +4,7 @@
 // order in which they got that distance; a candidate must be strictly shorter
 // to replace a distance, and sums are formed in single precision. That is the
 // order of a distance-sorted list in which every improved node goes after all
-// nodes of its new distance; here it comes from an indexed 4-ary heap whose
+// nodes of its new distance; here it comes from an indexed 8-ary heap whose
 // key packs (distance bits, arrival number) into one 64-bit integer, which
 // orders like the pair because non-negative floats order like their bits.
 #pragma once
@@ -35,9 +35,11 @@ private:
     void siftUp(std::size_t at, std::uint64_t key, NodeIndex node) noexcept;
     void siftDown(std::size_t at, std::uint64_t key, NodeIndex node) noexcept;
 
-    // The heap: keys apart from their nodes, so that the four children's
-    // keys compared at each level lie in half a cache line.
-    std::vector<std::uint64_t> keys_;
+    // The heap: keys apart from their nodes, placed so that the eight
+    // children's keys compared at each level fill exactly one cache line.
+    std::vector<std::uint64_t> keyStore_;
+    std::size_t keyOffset_ = 0;  // keyStore_[keyOffset_ + i]: the key at heap position i
+    std::uint64_t* keys() noexcept { return keyStore_.data() + keyOffset_; }
     std::vector<NodeIndex> nodes_;
     std::size_t size_ = 0;
     std::vector<std::uint32_t> place_;  // heap position of each node, or kNotQueued
