@@ -1,18 +1,13 @@
 #include "paths/search.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "paths/float_bits.h"
 
 namespace viapath {
 
 namespace {
 constexpr std::uint32_t kNotQueued = 0xFFFFFFFFu;
-
-std::uint32_t bitsOf(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 }  // namespace
 
 void ShortestPathSearch::reserve(const SearchGraph& graph) {

@@ -1,20 +1,14 @@
 #include "paths/via_list.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "paths/float_bits.h"
 #include "paths/radix_sort.h"
 
 namespace viapath {
 
 namespace {
 constexpr std::uint32_t kSignBit = 0x80000000u;
-
-std::uint32_t bitsOf(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 }  // namespace
 
 void ViaList::reserve(std::size_t nodeCount) {
@@ -55,10 +49,7 @@ void ViaList::rebuild(Network& network, NodeIndex end) noexcept {
 }
 
 float ViaList::total(std::size_t k) const {
-    const auto bits = static_cast<std::uint32_t>(entries_[front_ + k - 1] >> 32);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
+    return floatOf(static_cast<std::uint32_t>(entries_[front_ + k - 1] >> 32));
 }
 
 std::int32_t ViaList::nodeId(std::size_t k) const {

@@ -200,11 +200,11 @@ static int load(const char *name) {
         printf("FAIL: cannot load %s\n", name);
         return 0;
     }
-    InsLinkP = (InsLinkFn)GetProcAddress(dll, "InsLink");
-    stpP = (StpFn)GetProcAddress(dll, "stp");
-    stpsP = (StpsFn)GetProcAddress(dll, "stps");
-    piP = (PiFn)GetProcAddress(dll, "pi");
-    pvP = (PvFn)GetProcAddress(dll, "pv");
+    InsLinkP = (InsLinkFn)(void (*)(void))GetProcAddress(dll, "InsLink");
+    stpP = (StpFn)(void (*)(void))GetProcAddress(dll, "stp");
+    stpsP = (StpsFn)(void (*)(void))GetProcAddress(dll, "stps");
+    piP = (PiFn)(void (*)(void))GetProcAddress(dll, "pi");
+    pvP = (PvFn)(void (*)(void))GetProcAddress(dll, "pv");
     if (!InsLinkP || !stpP || !stpsP || !piP || !pvP) {
         printf("FAIL: %s lacks an export\n", name);
         return 0;
