@@ -22,6 +22,10 @@
  * Nothing a host passes can crash the library: no C++ exception ever leaves
  * one of these functions. When memory runs out the function reports the
  * failure value noted below and the network stays as it was.
+ *
+ * The search keeps no fixed queue records that a loader notification would
+ * prepare: thread attach and detach change nothing, also while a search runs
+ * on another thread.
  */
 #ifndef VIAPATH_H
 #define VIAPATH_H
