@@ -52,7 +52,7 @@ class Engine;
 
 namespace bench {
 
-// The tests' literal model of the specified list algorithm, when this build
+// The tests' literal model of the sorted-list algorithm, when this build
 // has it (referenceAvailable()); loaded through its own insLink.
 bool referenceAvailable();
 std::unique_ptr<OneToAll> makeReference(const RoadNetwork& net);
