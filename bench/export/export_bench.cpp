@@ -12,23 +12,9 @@
 
 #include "engine/engine.h"
 #include "files/table_export.h"
+#include "platform/posix/headless_view.h"
 
 namespace {
-
-// Shows nothing and accepts the finished table.
-class SilentView final : public viapath::ThreadedExportView {
-public:
-    bool runDialog(viapath::ExportEvents& events) override {
-        events.shown();
-        waitForWorker();
-        events.command(1);
-        return true;
-    }
-    void setButtonText(const char*) override {}
-    void setBar(int) override {}
-    void setCaption(int) override {}
-    void endDialog(std::uintptr_t) override {}
-};
 
 viapath::Engine& grid() {
     static viapath::Engine* e = [] {
@@ -63,7 +49,7 @@ void BM_Export(benchmark::State& state) {
     const std::string path = outputPath();
     const std::int64_t n = static_cast<std::int64_t>(e.network().nodes().size());
     for (auto _ : state) {
-        SilentView view;
+        viapath::posix::HeadlessExportView view;
         if (!viapath::saveStpFileWithView(e, path.c_str(), mode, view,
                                           viapath::ExportOptions{threads}))
             state.SkipWithError("export failed");
