@@ -26,25 +26,19 @@ void ShortestPathSearch::reserve(const SearchGraph& graph) {
 
 void ShortestPathSearch::siftUp(std::size_t at, std::uint64_t key, NodeIndex node) noexcept {
     std::uint64_t* const keys = this->keys();
-    NodeIndex* const nodes = nodes_.data();
-    std::uint32_t* const place = place_.data();
+    const NodeIndex* const nodes = nodes_.data();
     while (at > 0) {
         const std::size_t parent = (at - 1) / 8;
         if (keys[parent] <= key) break;
-        keys[at] = keys[parent];
-        nodes[at] = nodes[parent];
-        place[nodes[at]] = static_cast<std::uint32_t>(at);
+        put(at, keys[parent], nodes[parent]);
         at = parent;
     }
-    keys[at] = key;
-    nodes[at] = node;
-    place[node] = static_cast<std::uint32_t>(at);
+    put(at, key, node);
 }
 
 void ShortestPathSearch::siftDown(std::size_t at, std::uint64_t key, NodeIndex node) noexcept {
     std::uint64_t* const keys = this->keys();
-    NodeIndex* const nodes = nodes_.data();
-    std::uint32_t* const place = place_.data();
+    const NodeIndex* const nodes = nodes_.data();
     const std::size_t size = size_;
     for (;;) {
         const std::size_t first = at * 8 + 1;
@@ -66,14 +60,10 @@ void ShortestPathSearch::siftDown(std::size_t at, std::uint64_t key, NodeIndex n
                 if (keys[c] < keys[best]) best = c;
         }
         if (key <= keys[best]) break;
-        keys[at] = keys[best];
-        nodes[at] = nodes[best];
-        place[nodes[at]] = static_cast<std::uint32_t>(at);
+        put(at, keys[best], nodes[best]);
         at = best;
     }
-    keys[at] = key;
-    nodes[at] = node;
-    place[node] = static_cast<std::uint32_t>(at);
+    put(at, key, node);
 }
 
 void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* distance,

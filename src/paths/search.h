@@ -34,6 +34,12 @@ public:
 private:
     void siftUp(std::size_t at, std::uint64_t key, NodeIndex node) noexcept;
     void siftDown(std::size_t at, std::uint64_t key, NodeIndex node) noexcept;
+    // Places (key, node) at heap position `at` and records where the node is.
+    void put(std::size_t at, std::uint64_t key, NodeIndex node) noexcept {
+        keys()[at] = key;
+        nodes_[at] = node;
+        place_[node] = static_cast<std::uint32_t>(at);
+    }
 
     // The heap: keys apart from their nodes, placed so that the eight
     // children's keys compared at each level fill exactly one cache line.

@@ -230,20 +230,6 @@ std::vector<Link> recordLinks(int count) {
     return links;
 }
 
-std::vector<unsigned char> topologyBytes(const std::vector<Link>& links, std::int32_t claimed) {
-    std::vector<unsigned char> v;
-    putInt32(v, 0);
-    putInt32(v, claimed);
-    for (const Link& l : links) {
-        putInt32(v, l.linkId);
-        putInt32(v, l.nodeA);
-        putInt32(v, l.nodeB);
-        putDouble(v, l.length);
-        putInt32(v, l.direction);
-    }
-    return v;
-}
-
 // An engine holding the grid and the search state every reader test starts from.
 Engine startingEngine() {
     Engine e;

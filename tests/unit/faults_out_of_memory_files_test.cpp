@@ -59,20 +59,6 @@ void insertAll(Engine& e, reference::Engine& model, const std::vector<Link>& lin
     }
 }
 
-std::vector<unsigned char> topologyBytes(const std::vector<Link>& links) {
-    std::vector<unsigned char> v;
-    putInt32(v, 12345);  // node count: read and ignored
-    putInt32(v, static_cast<std::int32_t>(links.size()));
-    for (const Link& l : links) {
-        putInt32(v, l.linkId);
-        putInt32(v, l.nodeA);
-        putInt32(v, l.nodeB);
-        putDouble(v, l.length);
-        putInt32(v, l.direction);
-    }
-    return v;
-}
-
 // The stored network, the last results and the via list; LinkID of every
 // pair only for small networks.
 std::string difference(const Engine& e, const reference::Engine& model) {
@@ -136,7 +122,9 @@ TEST(FaultsOutOfMemory, TopologyFileLoadsAllOrNothing) {
             // the node index and both graphs.
             const std::vector<Link> records = randomLinks(2, file.records, 3 * file.nodes);
             TempPath path("oom_topology");
-            writeBytes(path.c_str(), topologyBytes(records));
+            // The node count is read and ignored.
+            writeBytes(path.c_str(),
+                       topologyBytes(records, static_cast<std::int32_t>(records.size()), 12345));
 
             long failures = 0;
             for (long k = 0;; ++k) {

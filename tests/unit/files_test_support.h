@@ -103,6 +103,22 @@ inline std::string describe(const Network& net) {
     return s;
 }
 
+// A topology file of `links` whose header claims `claimed` records.
+inline std::vector<unsigned char> topologyBytes(const std::vector<Link>& links,
+                                                std::int32_t claimed, std::int32_t nodeCount = 0) {
+    std::vector<unsigned char> v;
+    putInt32(v, nodeCount);
+    putInt32(v, claimed);
+    for (const Link& l : links) {
+        putInt32(v, l.linkId);
+        putInt32(v, l.nodeA);
+        putInt32(v, l.nodeB);
+        putDouble(v, l.length);
+        putInt32(v, l.direction);
+    }
+    return v;
+}
+
 inline void insertAll(Engine& e, const std::vector<Link>& links) {
     for (const Link& l : links) e.insLink(l.linkId, l.nodeA, l.nodeB, l.length, l.direction);
 }
