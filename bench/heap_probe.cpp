@@ -1,9 +1,8 @@
-// A candidate for the library's search, measured here before adoption: the
-// same visiting order as viapath::ShortestPathSearch (key = distance bits <<
-// 32 | arrival number) from a 4-ary heap without decrease-key. An improved
-// node is pushed again and its older, larger entries are skipped when they
-// surface (the node is settled by then), so no heap position is kept per node
-// and no random write follows each heap move.
+// An alternative heap measured beside the library's search: the same
+// visiting order as viapath::ShortestPathSearch (key = distance bits << 32 |
+// arrival number) from a 4-ary heap of (key, node) entries with a settled flag
+// per node, instead of the library's binary heap of bare keys with an arrival
+// table. Kept to show what the heap's shape is worth.
 #include <algorithm>
 #include <cstring>
 

@@ -1,4 +1,4 @@
-// Compares the lazy-heap candidate with viapath's search code on the same
+// Compares the 4-ary alternative with viapath's search code on the same
 // arrays: every distance and every predecessor must be identical, then both
 // are timed (median of 7 rounds of 16 searches).
 //   viapath_bench_heap_probe [--data=DIR] NETWORK...

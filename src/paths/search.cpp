@@ -6,64 +6,13 @@
 
 namespace viapath {
 
-namespace {
-constexpr std::uint32_t kNotQueued = 0xFFFFFFFFu;
-}  // namespace
-
 void ShortestPathSearch::reserve(const SearchGraph& graph) {
-    const std::size_t n = graph.nodeCount;
-    if (nodes_.size() < n) {
-        std::vector<std::uint64_t> keys(n + 8);
-        std::vector<NodeIndex> nodes(n);
-        keyStore_.swap(keys);
-        nodes_.swap(nodes);
-        // Children 8i+1 .. 8i+8 on one cache line: element 1 at a 64-byte boundary.
-        auto addr = reinterpret_cast<std::uintptr_t>(keyStore_.data() + 1);
-        keyOffset_ = ((64 - addr % 64) % 64) / sizeof(std::uint64_t);
-    }
-    if (place_.size() < n) place_.resize(n);
-}
-
-void ShortestPathSearch::siftUp(std::size_t at, std::uint64_t key, NodeIndex node) noexcept {
-    std::uint64_t* const keys = this->keys();
-    const NodeIndex* const nodes = nodes_.data();
-    while (at > 0) {
-        const std::size_t parent = (at - 1) / 8;
-        if (keys[parent] <= key) break;
-        put(at, keys[parent], nodes[parent]);
-        at = parent;
-    }
-    put(at, key, node);
-}
-
-void ShortestPathSearch::siftDown(std::size_t at, std::uint64_t key, NodeIndex node) noexcept {
-    std::uint64_t* const keys = this->keys();
-    const NodeIndex* const nodes = nodes_.data();
-    const std::size_t size = size_;
-    for (;;) {
-        const std::size_t first = at * 8 + 1;
-        std::size_t best;
-        if (first + 8 <= size) {
-            // All eight children: a tournament without data-dependent loops.
-            const std::uint64_t* k = keys + first;
-            const std::size_t a = k[1] < k[0] ? 1 : 0;
-            const std::size_t b = k[3] < k[2] ? 3 : 2;
-            const std::size_t c = k[5] < k[4] ? 5 : 4;
-            const std::size_t d = k[7] < k[6] ? 7 : 6;
-            const std::size_t ab = k[b] < k[a] ? b : a;
-            const std::size_t cd = k[d] < k[c] ? d : c;
-            best = first + (k[cd] < k[ab] ? cd : ab);
-        } else {
-            if (first >= size) break;
-            best = first;
-            for (std::size_t c = first + 1; c < size; ++c)
-                if (keys[c] < keys[best]) best = c;
-        }
-        if (key <= keys[best]) break;
-        put(at, keys[best], nodes[best]);
-        at = best;
-    }
-    put(at, key, node);
+    const std::size_t arcs = graph.arcCount();
+    if (heap_.size() > arcs) return;
+    std::vector<std::uint64_t> heap(arcs + 1);
+    std::vector<NodeIndex> arrivals(arcs);
+    heap_.swap(heap);
+    arrivals_.swap(arrivals);
 }
 
 void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* distance,
@@ -71,20 +20,21 @@ void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* 
     const std::size_t n = graph.nodeCount;
     std::fill(distance, distance + n, kUnreachedDistance);
     std::fill(predecessor, predecessor + n, kNoNode);
-    std::fill(place_.begin(), place_.begin() + static_cast<std::ptrdiff_t>(n), kNotQueued);
-    size_ = 0;
-
     distance[source] = 0.0f;
     predecessor[source] = source;
-    std::uint32_t arrival = 0;  // at most one arrival per arc, so it never wraps
+
+    std::uint64_t* const heap = heap_.data();
+    NodeIndex* const arrivals = arrivals_.data();
+    const std::uint32_t* const firstOut = graph.firstOut;
     const Arc* const arcs = graph.arcs;
+    std::size_t size = 0;
+    std::uint32_t arrival = 0;
 
     NodeIndex cursor = source;
     for (;;) {
         const float base = distance[cursor];
-        const Arc* arc = arcs + graph.firstOut[cursor];
-        const Arc* const end = arcs + graph.firstOut[cursor + 1];
-        for (; arc != end; ++arc) {
+        const Arc* const end = arcs + firstOut[cursor + 1];
+        for (const Arc* arc = arcs + firstOut[cursor]; arc != end; ++arc) {
             // A settled target never passes this test: its distance is at most
             // the cursor's, and a candidate is at least the cursor's.
             const NodeIndex target = arc->to;
@@ -92,14 +42,42 @@ void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* 
             if (!(candidate < distance[target])) continue;
             distance[target] = candidate;
             predecessor[target] = cursor;
+            arrivals[arrival] = target;
             const std::uint64_t key = (std::uint64_t{bitsOf(candidate)} << 32) | arrival++;
-            const std::uint32_t place = place_[target];
-            siftUp(place == kNotQueued ? size_++ : place, key, target);
+            std::size_t at = ++size;
+            for (; at > 1 && heap[at / 2] > key; at /= 2) heap[at] = heap[at / 2];
+            heap[at] = key;
         }
-        if (size_ == 0) return;
-        cursor = nodes_[0];
-        --size_;
-        if (size_ > 0) siftDown(0, keys()[size_], nodes_[size_]);
+        // The next node: the smallest key that is still its node's distance.
+        for (;;) {
+            if (size == 0) return;
+            const std::uint64_t top = heap[1];
+            const std::uint64_t last = heap[size--];
+            std::size_t at = 1;
+            for (;;) {
+                std::size_t child = at * 2;
+                if (child < size) {
+                    child += heap[child + 1] < heap[child];
+                } else if (child > size) {
+                    break;
+                }
+                if (last <= heap[child]) break;
+                heap[at] = heap[child];
+                at = child;
+            }
+            heap[at] = last;
+            const NodeIndex node = arrivals[static_cast<std::uint32_t>(top)];
+            if (bitsOf(distance[node]) == static_cast<std::uint32_t>(top >> 32)) {
+                cursor = node;
+                break;
+            }
+        }
+        // The node after it is most often the new top: start fetching its data.
+        if (size > 0) {
+            const NodeIndex next = arrivals[static_cast<std::uint32_t>(heap[1])];
+            __builtin_prefetch(firstOut + next);
+            __builtin_prefetch(distance + next);
+        }
     }
 }
 

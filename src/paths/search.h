@@ -4,9 +4,11 @@
 // order in which they got that distance; a candidate must be strictly shorter
 // to replace a distance, and sums are formed in single precision. That is the
 // order of a distance-sorted list in which every improved node goes after all
-// nodes of its new distance; here it comes from an indexed 8-ary heap whose
-// key packs (distance bits, arrival number) into one 64-bit integer, which
-// orders like the pair because non-negative floats order like their bits.
+// nodes of its new distance. Here it comes from a binary heap of 64-bit keys
+// (distance bits << 32 | arrival number), which order like the pair because
+// non-negative floats order like their bits. Every improvement is a new
+// arrival pushed as a new key; a key whose distance is no longer its node's
+// is skipped when it comes up.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ constexpr float kUnreachedDistance = 1e38f;
 
 class ShortestPathSearch {
 public:
-    // Sizes the scratch for searches over `graph` (and any smaller one).
+    // Sizes the scratch for searches over `graph` (and any with no more arcs).
     // Throws std::bad_alloc with the scratch still valid for its old size.
     void reserve(const SearchGraph& graph);
 
@@ -32,23 +34,10 @@ public:
              NodeIndex* predecessor) noexcept;
 
 private:
-    void siftUp(std::size_t at, std::uint64_t key, NodeIndex node) noexcept;
-    void siftDown(std::size_t at, std::uint64_t key, NodeIndex node) noexcept;
-    // Places (key, node) at heap position `at` and records where the node is.
-    void put(std::size_t at, std::uint64_t key, NodeIndex node) noexcept {
-        keys()[at] = key;
-        nodes_[at] = node;
-        place_[node] = static_cast<std::uint32_t>(at);
-    }
-
-    // The heap: keys apart from their nodes, placed so that the eight
-    // children's keys compared at each level fill exactly one cache line.
-    std::vector<std::uint64_t> keyStore_;
-    std::size_t keyOffset_ = 0;  // keyStore_[keyOffset_ + i]: the key at heap position i
-    std::uint64_t* keys() noexcept { return keyStore_.data() + keyOffset_; }
-    std::vector<NodeIndex> nodes_;
-    std::size_t size_ = 0;
-    std::vector<std::uint32_t> place_;  // heap position of each node, or kNotQueued
+    // At most one arrival per arc: an arc improves its target only when its
+    // own node is settled, and that happens once.
+    std::vector<std::uint64_t> heap_;    // heap_[1 .. size]: keys; heap_[0] unused
+    std::vector<NodeIndex> arrivals_;    // the node of each arrival number
 };
 
 }  // namespace viapath
