@@ -56,20 +56,34 @@ private:
     std::FILE* f_;
 };
 
-// Reads `count` records in bounded blocks. false when the file ends first.
-bool readRecords(InputFile& in, std::uint32_t count, std::vector<TopologyRecord>& out) {
-    std::vector<unsigned char> block(std::min<std::size_t>(count, kBlockRecords) * kRecordBytes);
-    std::uint32_t left = count;
-    while (left > 0) {
-        const std::size_t n = std::min<std::size_t>(left, kBlockRecords);
-        if (!in.readExactly(block.data(), n * kRecordBytes)) return false;
-        out.reserve(out.size() + n);  // grows with the data read, never with the claim
-        for (std::size_t i = 0; i < n; ++i) {
-            const unsigned char* r = block.data() + i * kRecordBytes;
-            out.push_back(TopologyRecord{loadLEDouble(r + 12), loadLEInt32(r), loadLEInt32(r + 4),
-                                         loadLEInt32(r + 8), loadLEInt32(r + 20)});
+TopologyRecord recordAt(const unsigned char* bytes, std::size_t i) {
+    const unsigned char* r = bytes + i * kRecordBytes;
+    return TopologyRecord{loadLEDouble(r + 12), loadLEInt32(r), loadLEInt32(r + 4),
+                          loadLEInt32(r + 8), loadLEInt32(r + 20)};
+}
+
+// The raw bytes of `count` records. With the file's size checked, one read
+// into a buffer of exactly that size; otherwise (a pipe) blocks of bounded
+// size into a buffer that grows with the data read, never with the claim.
+// false when the input ends first.
+bool readRecordBytes(InputFile& in, std::uint32_t count, bool sizeChecked,
+                     std::vector<unsigned char>& out) {
+    using Bytes = unsigned long long;  // a 32-bit size_t cannot hold every claim
+    const Bytes total = Bytes{count} * kRecordBytes;
+    if (sizeChecked) {  // then total is at most the file's size, which fitted a long
+        out.resize(static_cast<std::size_t>(total));
+        return in.readExactly(out.data(), out.size());
+    }
+    Bytes have = 0;
+    while (have < total) {
+        const Bytes n = std::min<Bytes>(total - have, Bytes{kBlockRecords} * kRecordBytes);
+        if (have + n > out.max_size()) throw std::bad_alloc();
+        if (out.size() < have + n) {
+            const Bytes doubled = std::min<Bytes>(Bytes{out.size()} * 2, out.max_size());
+            out.resize(static_cast<std::size_t>(std::min(total, std::max(have + n, doubled))));
         }
-        left -= static_cast<std::uint32_t>(n);
+        if (!in.readExactly(out.data() + have, static_cast<std::size_t>(n))) return false;
+        have += n;
     }
     return true;
 }
@@ -93,23 +107,53 @@ std::size_t distinctCount(std::vector<std::int32_t>& values) {
     return static_cast<std::size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
 }
 
-// Makes room for every node and link of `records`, so that the insertions
+// The number of ids in the records that the network does not hold yet. Ids
+// from 0 to a few times the record count (most files) are counted in a bit
+// set; any others by sorting.
+std::size_t newNodeCount(const Network& net, const unsigned char* bytes, std::size_t count,
+                         std::int32_t smallestId, std::int32_t largestId) {
+    const bool dense = smallestId >= 0 &&
+                       static_cast<std::size_t>(largestId) < 8 * count + 1024;
+    std::vector<std::uint64_t> seen(dense ? static_cast<std::size_t>(largestId) / 64 + 1 : 0);
+    std::vector<std::int32_t> fresh;
+    std::size_t created = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TopologyRecord r = recordAt(bytes, i);
+        if (!validDirection(r.direction)) continue;
+        for (const std::int32_t id : {r.nodeA, r.nodeB}) {
+            if (net.nodes().find(id) != kNoNode) continue;
+            if (!dense) {
+                fresh.push_back(id);
+                continue;
+            }
+            std::uint64_t& word = seen[static_cast<std::uint32_t>(id) / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (static_cast<std::uint32_t>(id) % 64);
+            created += (word & bit) == 0;
+            word |= bit;
+        }
+    }
+    return dense ? created : distinctCount(fresh);
+}
+
+// Makes room for every node and link of the records, so that the insertions
 // that follow cannot run out of memory. Throws std::bad_alloc (nothing is
 // stored then, only spare capacity may remain).
-void reserveFor(Network& net, const std::vector<TopologyRecord>& records) {
+void reserveFor(Network& net, const unsigned char* bytes, std::size_t count) {
     std::size_t perGraph = 0;
+    bool oneWay = false;
+    std::int32_t smallestId = 0;
     std::int32_t largestId = -1;
-    std::vector<std::int32_t> fresh;
-    for (const TopologyRecord& r : records) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const TopologyRecord r = recordAt(bytes, i);
         if (!validDirection(r.direction)) continue;
         perGraph += r.direction == 0 ? 2 : 1;
+        oneWay = oneWay || r.direction != 0;
+        smallestId = std::min({smallestId, r.nodeA, r.nodeB});
         largestId = std::max({largestId, r.nodeA, r.nodeB});
-        if (net.nodes().find(r.nodeA) == kNoNode) fresh.push_back(r.nodeA);
-        if (net.nodes().find(r.nodeB) == kNoNode) fresh.push_back(r.nodeB);
     }
-    const std::size_t newNodes = distinctCount(fresh);
-    std::vector<std::int32_t>().swap(fresh);
-    net.reserveRoom(newNodes, perGraph, largestId);
+    if (perGraph == 0) return;
+    const std::size_t newNodes = newNodeCount(net, bytes, count, smallestId, largestId);
+    net.reserveRoom(newNodes, perGraph, largestId, oneWay);
 }
 
 }  // namespace
@@ -132,12 +176,13 @@ TopologyLoad loadTopologyFile(Engine& engine, const char* path) noexcept {
                                   static_cast<unsigned long long>(count) * kRecordBytes)
             return TopologyLoad::kTruncated;
 
-        std::vector<TopologyRecord> records;
-        if (!readRecords(in, count, records)) return TopologyLoad::kTruncated;
+        std::vector<unsigned char> bytes;
+        if (!readRecordBytes(in, count, remaining >= 0, bytes)) return TopologyLoad::kTruncated;
 
         Network& net = engine.network();
-        reserveFor(net, records);
-        for (const TopologyRecord& r : records) {
+        reserveFor(net, bytes.data(), count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const TopologyRecord r = recordAt(bytes.data(), i);
             if (!validDirection(r.direction)) continue;
             net.insertReservedLink(r.linkId, r.nodeA, r.nodeB, r.length, r.direction);
         }

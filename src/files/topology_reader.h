@@ -17,8 +17,9 @@
 //   loads nothing: the records are read into a buffer first and inserted only
 //   when all of them are there. The network stays exactly as before.
 // - The reader never allocates for the claimed linkCount: the file's size is
-//   checked first where the stream can tell it, and records are read in
-//   bounded blocks, so memory follows the bytes actually present.
+//   checked first where the stream can tell it (the records are then read in
+//   one piece); from a stream that cannot tell, they are read in bounded
+//   blocks, so memory follows the bytes actually present.
 // - Memory for the whole file (node index, both graphs) is reserved before the
 //   first record is inserted, so running out of memory also loads nothing and
 //   gives false. Should an insertion fail all the same, the reader stops

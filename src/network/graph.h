@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "network/node_index.h"
@@ -41,16 +42,35 @@ struct SearchGraph {
 
 class Graph {
 public:
+    Graph() = default;
+    // A mirror refers to another graph: whoever moves both re-points it.
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+    Graph(Graph&&) = default;
+    Graph& operator=(Graph&&) = default;
+
     // Room for `nodes` more nodes and `links` more entries. Throws
     // std::bad_alloc with nothing changed.
     void reserveRoom(std::size_t nodes, std::size_t links);
-    // Both need reserveRoom() first; then neither allocates.
+    // Both need reserveRoom() first; then neither allocates. A mirror takes
+    // no links of its own.
     void addNode() noexcept;
     void addLink(std::int32_t linkId, NodeIndex from, NodeIndex to, float length) noexcept;
 
-    std::size_t nodeCount() const { return firstLink_.size(); }
-    LinkIndex firstLink(NodeIndex v) const { return firstLink_[v]; }
-    const LinkRecord& link(LinkIndex l) const { return links_[l]; }
+    // Makes this graph read its links (lists and search form) from `source`,
+    // which must hold exactly the entries this one would; its own results
+    // stay its own. Only on a graph without links.
+    void mirror(Graph& source) noexcept { mirror_ = &source; }
+    bool isMirror() const { return mirror_ != nullptr; }
+    // Gives a mirror its own copy of the source's links, with room for
+    // `nodes` and `links` more. Throws std::bad_alloc with the mirror unchanged.
+    void detach(std::size_t nodes, std::size_t links);
+
+    std::size_t nodeCount() const { return distance_.size(); }
+    LinkIndex firstLink(NodeIndex v) const {
+        return mirror_ ? mirror_->firstLink_[v] : firstLink_[v];
+    }
+    const LinkRecord& link(LinkIndex l) const { return mirror_ ? mirror_->links_[l] : links_[l]; }
 
     // The search form, rebuilt when links were added since the last call.
     // Throws std::bad_alloc with the graph unchanged.
@@ -70,9 +90,10 @@ private:
     std::vector<NodeIndex> predecessor_;
 
     std::vector<std::uint32_t> firstOut_;
-    std::vector<Arc> arcs_;
+    std::unique_ptr<Arc[]> arcs_;  // uninitialised until the form fills it
     std::size_t formLinks_ = 0;  // links_.size() when the form was built
     bool formBuilt_ = false;
+    Graph* mirror_ = nullptr;  // the graph whose links these are, if any
 };
 
 }  // namespace viapath

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace viapath {
 
@@ -15,6 +16,23 @@ float storedLength(double length) {
     return static_cast<float>(length);
 }
 
+Network::Network(Network&& other) noexcept
+    : nodes_(std::move(other.nodes_)),
+      forward_(std::move(other.forward_)),
+      reverse_(std::move(other.reverse_)),
+      oneWayLinks_(other.oneWayLinks_) {
+    if (reverse_.isMirror()) reverse_.mirror(forward_);
+}
+
+Network& Network::operator=(Network&& other) noexcept {
+    nodes_ = std::move(other.nodes_);
+    forward_ = std::move(other.forward_);
+    reverse_ = std::move(other.reverse_);
+    oneWayLinks_ = other.oneWayLinks_;
+    if (reverse_.isMirror()) reverse_.mirror(forward_);
+    return *this;
+}
+
 NodeIndex Network::nodeFor(std::int32_t id) noexcept {
     bool created = false;
     const NodeIndex v = nodes_.findOrAdd(id, created);
@@ -26,9 +44,10 @@ NodeIndex Network::nodeFor(std::int32_t id) noexcept {
 }
 
 void Network::reserveRoom(std::size_t nodes, std::size_t entriesPerGraph,
-                          std::int32_t largestId) {
+                          std::int32_t largestId, bool oneWay) {
     nodes_.reserveRoom(nodes, largestId);
     forward_.reserveRoom(nodes, entriesPerGraph);
+    if (oneWay) reverse_.detach(nodes, entriesPerGraph);
     reverse_.reserveRoom(nodes, entriesPerGraph);
 }
 
@@ -36,13 +55,14 @@ bool Network::insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t n
                          double length, std::int32_t direction) {
     if (direction != 1 && direction != -1 && direction != 0) return false;
     // Everything that can allocate happens here, before anything is stored.
-    reserveRoom(2, direction == 0 ? 2 : 1, std::max(nodeA, nodeB));
+    reserveRoom(2, direction == 0 ? 2 : 1, std::max(nodeA, nodeB), direction != 0);
     return insertReservedLink(linkId, nodeA, nodeB, length, direction);
 }
 
 bool Network::insertReservedLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB,
                                  double length, std::int32_t direction) noexcept {
     if (direction != 1 && direction != -1 && direction != 0) return false;
+    if (direction != 0 && reverse_.isMirror()) return false;  // room was reserved without it
     const float stored = storedLength(length);
     const NodeIndex a = nodeFor(nodeA);
     const NodeIndex b = nodeFor(nodeB);

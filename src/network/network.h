@@ -20,9 +20,11 @@ public:
                     std::int32_t direction);
 
     // For bulk loads: room for `nodes` new nodes (no id above `largestId`)
-    // and `entriesPerGraph` list entries in each graph, then links stored
-    // without further checks. Throws std::bad_alloc with nothing changed.
-    void reserveRoom(std::size_t nodes, std::size_t entriesPerGraph, std::int32_t largestId);
+    // and `entriesPerGraph` list entries in each graph, `oneWay` when any of
+    // the links to come is one-way; then links stored without further
+    // checks. Throws std::bad_alloc with nothing changed.
+    void reserveRoom(std::size_t nodes, std::size_t entriesPerGraph, std::int32_t largestId,
+                     bool oneWay);
     // Like insertLink, within room reserved before: never allocates.
     bool insertReservedLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB,
                             double length, std::int32_t direction) noexcept;
@@ -31,8 +33,16 @@ public:
     // (-1) graph; -1 when there is none or for another direction.
     std::int32_t linkId(std::int32_t nodeA, std::int32_t nodeB, std::int32_t direction) const;
 
+    Network() { reverse_.mirror(forward_); }
+    Network(const Network&) = delete;
+    Network& operator=(const Network&) = delete;
+    Network(Network&& other) noexcept;
+    Network& operator=(Network&& other) noexcept;
+
     // True while every link was stored both ways: the reverse graph then holds
-    // exactly the forward graph's entries, in the same order.
+    // exactly the forward graph's entries, in the same order, so it reads
+    // them from the forward graph instead of storing a copy. The first one-way
+    // link gives it its own.
     bool everyLinkTwoWay() const { return oneWayLinks_ == 0; }
 
     NodeIds& nodes() { return nodes_; }

@@ -1,6 +1,7 @@
 #include "paths/search.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "paths/float_bits.h"
 
@@ -8,11 +9,12 @@ namespace viapath {
 
 void ShortestPathSearch::reserve(const SearchGraph& graph) {
     const std::size_t arcs = graph.arcCount();
-    if (heap_.size() > arcs) return;
-    std::vector<std::uint64_t> heap(arcs + 1);
-    std::vector<NodeIndex> arrivals(arcs);
-    heap_.swap(heap);
-    arrivals_.swap(arrivals);
+    if (heap_ && arcs <= arcCapacity_) return;
+    std::unique_ptr<std::uint64_t[]> heap(new std::uint64_t[arcs + 1]);
+    std::unique_ptr<NodeIndex[]> arrivals(new NodeIndex[arcs + 1]);
+    heap_ = std::move(heap);
+    arrivals_ = std::move(arrivals);
+    arcCapacity_ = arcs;
 }
 
 void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* distance,
@@ -23,8 +25,8 @@ void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* 
     distance[source] = 0.0f;
     predecessor[source] = source;
 
-    std::uint64_t* const heap = heap_.data();
-    NodeIndex* const arrivals = arrivals_.data();
+    std::uint64_t* const heap = heap_.get();
+    NodeIndex* const arrivals = arrivals_.get();
     const std::uint32_t* const firstOut = graph.firstOut;
     const Arc* const arcs = graph.arcs;
     std::size_t size = 0;

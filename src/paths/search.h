@@ -11,8 +11,9 @@
 // is skipped when it comes up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "network/graph.h"
 
@@ -36,8 +37,11 @@ public:
 private:
     // At most one arrival per arc: an arc improves its target only when its
     // own node is settled, and that happens once.
-    std::vector<std::uint64_t> heap_;    // heap_[1 .. size]: keys; heap_[0] unused
-    std::vector<NodeIndex> arrivals_;    // the node of each arrival number
+    // Left uninitialised: a search writes every entry before it reads it, and
+    // pages never reached cost nothing.
+    std::unique_ptr<std::uint64_t[]> heap_;  // heap_[1 .. size]: keys; heap_[0] unused
+    std::unique_ptr<NodeIndex[]> arrivals_;  // the node of each arrival number
+    std::size_t arcCapacity_ = 0;
 };
 
 }  // namespace viapath
