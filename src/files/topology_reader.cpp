@@ -4,6 +4,8 @@
 #include <utility>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -56,6 +58,8 @@ private:
     std::FILE* f_;
 };
 
+using RecordBytes = std::unique_ptr<unsigned char[]>;
+
 TopologyRecord recordAt(const unsigned char* bytes, std::size_t i) {
     const unsigned char* r = bytes + i * kRecordBytes;
     return TopologyRecord{loadLEDouble(r + 12), loadLEInt32(r), loadLEInt32(r + 4),
@@ -66,23 +70,26 @@ TopologyRecord recordAt(const unsigned char* bytes, std::size_t i) {
 // into a buffer of exactly that size; otherwise (a pipe) blocks of bounded
 // size into a buffer that grows with the data read, never with the claim.
 // false when the input ends first.
-bool readRecordBytes(InputFile& in, std::uint32_t count, bool sizeChecked,
-                     std::vector<unsigned char>& out) {
+bool readRecordBytes(InputFile& in, std::uint32_t count, bool sizeChecked, RecordBytes& out) {
     using Bytes = unsigned long long;  // a 32-bit size_t cannot hold every claim
     const Bytes total = Bytes{count} * kRecordBytes;
     if (sizeChecked) {  // then total is at most the file's size, which fitted a long
-        out.resize(static_cast<std::size_t>(total));
-        return in.readExactly(out.data(), out.size());
+        out.reset(new unsigned char[static_cast<std::size_t>(total)]);
+        return in.readExactly(out.get(), static_cast<std::size_t>(total));
     }
+    const Bytes largest = std::numeric_limits<std::size_t>::max();
     Bytes have = 0;
+    Bytes capacity = 0;
     while (have < total) {
         const Bytes n = std::min<Bytes>(total - have, Bytes{kBlockRecords} * kRecordBytes);
-        if (have + n > out.max_size()) throw std::bad_alloc();
-        if (out.size() < have + n) {
-            const Bytes doubled = std::min<Bytes>(Bytes{out.size()} * 2, out.max_size());
-            out.resize(static_cast<std::size_t>(std::min(total, std::max(have + n, doubled))));
+        if (have + n > largest) throw std::bad_alloc();
+        if (capacity < have + n) {
+            capacity = std::min(total, std::max(have + n, std::min(capacity * 2, largest)));
+            RecordBytes grown(new unsigned char[static_cast<std::size_t>(capacity)]);
+            if (have > 0) std::copy(out.get(), out.get() + have, grown.get());
+            out = std::move(grown);
         }
-        if (!in.readExactly(out.data() + have, static_cast<std::size_t>(n))) return false;
+        if (!in.readExactly(out.get() + have, static_cast<std::size_t>(n))) return false;
         have += n;
     }
     return true;
@@ -153,7 +160,7 @@ void reserveFor(Network& net, const unsigned char* bytes, std::size_t count) {
     }
     if (perGraph == 0) return;
     const std::size_t newNodes = newNodeCount(net, bytes, count, smallestId, largestId);
-    net.reserveRoom(newNodes, perGraph, largestId, oneWay);
+    net.reserveRoom(newNodes, perGraph, smallestId, largestId, oneWay);
 }
 
 }  // namespace
@@ -176,13 +183,13 @@ TopologyLoad loadTopologyFile(Engine& engine, const char* path) noexcept {
                                   static_cast<unsigned long long>(count) * kRecordBytes)
             return TopologyLoad::kTruncated;
 
-        std::vector<unsigned char> bytes;
+        RecordBytes bytes;
         if (!readRecordBytes(in, count, remaining >= 0, bytes)) return TopologyLoad::kTruncated;
 
         Network& net = engine.network();
-        reserveFor(net, bytes.data(), count);
+        reserveFor(net, bytes.get(), count);
         for (std::size_t i = 0; i < count; ++i) {
-            const TopologyRecord r = recordAt(bytes.data(), i);
+            const TopologyRecord r = recordAt(bytes.get(), i);
             if (!validDirection(r.direction)) continue;
             net.insertReservedLink(r.linkId, r.nodeA, r.nodeB, r.length, r.direction);
         }

@@ -44,8 +44,8 @@ NodeIndex Network::nodeFor(std::int32_t id) noexcept {
 }
 
 void Network::reserveRoom(std::size_t nodes, std::size_t entriesPerGraph,
-                          std::int32_t largestId, bool oneWay) {
-    nodes_.reserveRoom(nodes, largestId);
+                          std::int32_t smallestId, std::int32_t largestId, bool oneWay) {
+    nodes_.reserveRoom(nodes, smallestId, largestId);
     forward_.reserveRoom(nodes, entriesPerGraph);
     if (oneWay) reverse_.detach(nodes, entriesPerGraph);
     reverse_.reserveRoom(nodes, entriesPerGraph);
@@ -55,7 +55,8 @@ bool Network::insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t n
                          double length, std::int32_t direction) {
     if (direction != 1 && direction != -1 && direction != 0) return false;
     // Everything that can allocate happens here, before anything is stored.
-    reserveRoom(2, direction == 0 ? 2 : 1, std::max(nodeA, nodeB), direction != 0);
+    reserveRoom(2, direction == 0 ? 2 : 1, std::min(nodeA, nodeB), std::max(nodeA, nodeB),
+                direction != 0);
     return insertReservedLink(linkId, nodeA, nodeB, length, direction);
 }
 

@@ -19,12 +19,12 @@ public:
     bool insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB, double length,
                     std::int32_t direction);
 
-    // For bulk loads: room for `nodes` new nodes (no id above `largestId`)
-    // and `entriesPerGraph` list entries in each graph, `oneWay` when any of
-    // the links to come is one-way; then links stored without further
-    // checks. Throws std::bad_alloc with nothing changed.
-    void reserveRoom(std::size_t nodes, std::size_t entriesPerGraph, std::int32_t largestId,
-                     bool oneWay);
+    // For bulk loads: room for `nodes` new nodes (ids from `smallestId` to
+    // `largestId`) and `entriesPerGraph` list entries in each graph, `oneWay`
+    // when any of the links to come is one-way; then links stored without
+    // further checks. Throws std::bad_alloc with nothing changed.
+    void reserveRoom(std::size_t nodes, std::size_t entriesPerGraph, std::int32_t smallestId,
+                     std::int32_t largestId, bool oneWay);
     // Like insertLink, within room reserved before: never allocates.
     bool insertReservedLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB,
                             double length, std::int32_t direction) noexcept;

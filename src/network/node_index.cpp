@@ -71,10 +71,11 @@ void NodeIds::growSlots(std::size_t extra) {
     rehash(count);
 }
 
-void NodeIds::reserveRoom(std::size_t extra, std::int32_t largestId) {
+void NodeIds::reserveRoom(std::size_t extra, std::int32_t smallestId, std::int32_t largestId) {
     viapath::reserveRoom(ids_, extra);
     growDirect(extra, largestId);
-    growSlots(extra);
+    // No table to grow when every new id falls into the direct range.
+    if (smallestId < 0 || !isDirect(largestId)) growSlots(extra);
 }
 
 NodeIndex NodeIds::findOrAdd(std::int32_t id, bool& created) noexcept {

@@ -19,9 +19,10 @@ public:
     // Dense index of `id`, or kNoNode. Never creates anything.
     NodeIndex find(std::int32_t id) const;
 
-    // Makes sure that adding `extra` new ids, none above `largestId`, cannot
-    // allocate. Throws std::bad_alloc with nothing changed.
-    void reserveRoom(std::size_t extra, std::int32_t largestId);
+    // Makes sure that adding `extra` new ids, none below `smallestId` nor
+    // above `largestId`, cannot allocate. Throws std::bad_alloc with nothing
+    // changed.
+    void reserveRoom(std::size_t extra, std::int32_t smallestId, std::int32_t largestId);
 
     // Index of `id`, creating it when missing; `created` tells which. Must be
     // preceded by reserveRoom(): then it never allocates and never throws.

@@ -13,7 +13,7 @@ namespace viapath {
 namespace {
 
 NodeIndex add(NodeIds& ids, std::int32_t id) {
-    ids.reserveRoom(1, id);
+    ids.reserveRoom(1, id, id);
     bool created = false;
     return ids.findOrAdd(id, created);
 }
@@ -43,7 +43,7 @@ TEST(NodeIds, RepeatedIdsAreFoundNotCreated) {
     NodeIds ids;
     for (const std::int32_t id : {3, -3, 3, 100000000, -3, 100000000}) {
         const std::size_t before = ids.size();
-        ids.reserveRoom(1, id);
+        ids.reserveRoom(1, id, id);
         bool created = false;
         const NodeIndex v = ids.findOrAdd(id, created);
         EXPECT_EQ(created, ids.size() == before + 1) << id;
