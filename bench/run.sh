@@ -28,7 +28,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIAPATH_BENCH=ON -DVIAPATH_TESTS=OFF >/dev/null
-cmake --build "$build" -j4 --target viapath_bench
+cmake --build "$build" -j4 --target viapath_bench viapath_bench_export
 mkdir -p "$results"
 bin="$build/bench/viapath_bench"
 
@@ -40,6 +40,25 @@ bin="$build/bench/viapath_bench"
   for net in rome99 NY BAY fla_like grid_4e6; do "$bin" --memory=$net; done
 } > "$results/memory.md"
 cat "$results/memory.md"
+
+# The table export: one thread against all cores, beside the disk's own rate.
+"$build/bench/export/viapath_bench_export" --benchmark_format=csv 2>/dev/null > "$results/export.csv"
+sh "$root/bench/export/compare_with_dd.sh" > "$results/dd.txt" 2>&1
+awk -F, -v cores="$(nproc)" '
+  /^"BM_Export/ { split($1, p, "/"); mode = substr(p[2], 6); thr = substr(p[3], 9)
+                  t[mode "," thr] = $3; rate[mode "," thr] = $6 }
+  END {
+    print "| mode | table MB | one thread ms | all cores ms | speed-up | speed-up / cores | all-cores MB/s |"
+    print "|---|---:|---:|---:|---:|---:|---:|"
+    for (m = 0; m <= 1; m++) {
+      one = t[m ",1"]; all = t[m ",0"]
+      printf "| %d | %d | %.0f | %.0f | %.2f | %.2f | %.0f |\n", m, (m ? 800 : 400), one, all,
+             one / all, one / all / cores, rate[m ",0"] / 1e6
+    }
+  }' "$results/export.csv" > "$results/export.md"
+{ echo; echo "dd of the same sizes into the same directory (a fresh file each time; with fsync, then without):"
+  echo; echo '```'; cat "$results/dd.txt"; echo '```'; } >> "$results/export.md"
+cat "$results/export.md"
 
 {
   echo "- $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) cores, $(free -g | awk '/Mem:/{print $2}') GiB"
@@ -71,7 +90,9 @@ if [ "${BENCH_NO_DOCS:-0}" != 1 ]; then
   block="$results/block.md"
   { echo "#### Machine"; echo; cat "$results/machine.md"; echo; cat "$results/table.md"; echo
     echo "### Memory of viapath (fresh process: insLink of every link, one stp, one stps)"; echo
-    cat "$results/memory.md"; } > "$block"
+    cat "$results/memory.md"; echo
+    echo "### Table export (SaveStpFile's rows, 10,000-node grid, headless view, \$VIAPATH_BENCH_DIR or /tmp)"; echo
+    cat "$results/export.md"; } > "$block"
   if [ -f "$doc" ] && grep -q '<!-- bench:begin -->' "$doc"; then
     awk -v block="$block" '
       /<!-- bench:begin -->/ { print; while ((getline line < block) > 0) print line; skip = 1; next }

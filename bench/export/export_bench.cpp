@@ -49,6 +49,11 @@ void BM_Export(benchmark::State& state) {
     const std::string path = outputPath();
     const std::int64_t n = static_cast<std::int64_t>(e.network().nodes().size());
     for (auto _ : state) {
+        // A fresh file each time: truncating the last table's 400 to 800 MB
+        // of page cache is the file system's work, not the export's.
+        state.PauseTiming();
+        std::remove(path.c_str());
+        state.ResumeTiming();
         viapath::posix::HeadlessExportView view;
         if (!viapath::saveStpFileWithView(e, path.c_str(), mode, view,
                                           viapath::ExportOptions{threads}))

@@ -39,7 +39,8 @@ namespace viapath {
 class Engine;
 
 struct ExportOptions {
-    // Threads that compute rows; 0 means one per core, 1 the worker alone.
+    // Threads that compute rows; 0 means one per core but one (the worker
+    // writes the file meanwhile), 1 the worker alone.
     // The bytes written are the same for every value.
     unsigned threads = 0;
 };

@@ -171,7 +171,13 @@ private:
 };
 
 unsigned threadCount(unsigned requested, std::size_t n) {
-    unsigned t = requested != 0 ? requested : std::thread::hardware_concurrency();
+    unsigned t = requested;
+    if (t == 0) {
+        // The delivering thread writes the file: leave it a core of its own,
+        // or the helpers wait for it whenever the scheduler puts it aside.
+        const unsigned cores = std::thread::hardware_concurrency();
+        t = cores > 2 ? cores - 1 : cores;
+    }
     if (t == 0) t = 1;
     if (n < t) t = static_cast<unsigned>(n);
     return t;
