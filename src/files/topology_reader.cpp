@@ -114,42 +114,22 @@ std::size_t distinctCount(std::vector<std::int32_t>& values) {
     return static_cast<std::size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
 }
 
-// The number of ids in the records that the network does not hold yet. Ids
-// from 0 to a few times the record count (most files) are counted in a bit
-// set; any others by sorting.
-std::size_t newNodeCount(const Network& net, const unsigned char* bytes, std::size_t count,
-                         std::int32_t smallestId, std::int32_t largestId) {
-    const bool dense = smallestId >= 0 &&
-                       static_cast<std::size_t>(largestId) < 8 * count + 1024;
-    std::vector<std::uint64_t> seen(dense ? static_cast<std::size_t>(largestId) / 64 + 1 : 0);
-    std::vector<std::int32_t> fresh;
-    std::size_t created = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const TopologyRecord r = recordAt(bytes, i);
-        if (!validDirection(r.direction)) continue;
-        for (const std::int32_t id : {r.nodeA, r.nodeB}) {
-            if (net.nodes().find(id) != kNoNode) continue;
-            if (!dense) {
-                fresh.push_back(id);
-                continue;
-            }
-            std::uint64_t& word = seen[static_cast<std::uint32_t>(id) / 64];
-            const std::uint64_t bit = std::uint64_t{1} << (static_cast<std::uint32_t>(id) % 64);
-            created += (word & bit) == 0;
-            word |= bit;
-        }
-    }
-    return dense ? created : distinctCount(fresh);
-}
-
 // Makes room for every node and link of the records, so that the insertions
 // that follow cannot run out of memory. Throws std::bad_alloc (nothing is
 // stored then, only spare capacity may remain).
+//
+// New ids are counted in the same pass: those from 0 to a few times the
+// record count (most files) in a bit set, any others by sorting.
 void reserveFor(Network& net, const unsigned char* bytes, std::size_t count) {
     std::size_t perGraph = 0;
     bool oneWay = false;
     std::int32_t smallestId = 0;
     std::int32_t largestId = -1;
+    const std::size_t bitLimit = 8 * count + 1024;
+    std::vector<std::uint64_t> seen(bitLimit / 64 + 1);
+    std::vector<std::int32_t> elsewhere;
+    std::size_t created = 0;
+    const bool empty = net.nodes().size() == 0;
     for (std::size_t i = 0; i < count; ++i) {
         const TopologyRecord r = recordAt(bytes, i);
         if (!validDirection(r.direction)) continue;
@@ -157,10 +137,22 @@ void reserveFor(Network& net, const unsigned char* bytes, std::size_t count) {
         oneWay = oneWay || r.direction != 0;
         smallestId = std::min({smallestId, r.nodeA, r.nodeB});
         largestId = std::max({largestId, r.nodeA, r.nodeB});
+        for (const std::int32_t id : {r.nodeA, r.nodeB}) {
+            if (!empty && net.nodes().find(id) != kNoNode) continue;
+            const auto bit = static_cast<std::uint32_t>(id);
+            if (bit >= bitLimit) {
+                elsewhere.push_back(id);
+                continue;
+            }
+            std::uint64_t& word = seen[bit / 64];
+            const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+            created += (word & mask) == 0;
+            word |= mask;
+        }
     }
     if (perGraph == 0) return;
-    const std::size_t newNodes = newNodeCount(net, bytes, count, smallestId, largestId);
-    net.reserveRoom(newNodes, perGraph, smallestId, largestId, oneWay);
+    if (!elsewhere.empty()) created += distinctCount(elsewhere);
+    net.reserveRoom(created, perGraph, smallestId, largestId, oneWay);
 }
 
 }  // namespace
