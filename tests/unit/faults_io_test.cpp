@@ -261,6 +261,11 @@ TEST(FaultsIoReader, FifoFedByAWriterThread) {
     Engine start = startingEngine();
     const std::string before = snapshot(start);
     const std::string loaded = loadedSnapshot(records);
+    // More records than the reader takes in one block from a stream of
+    // unknown size: its buffer grows while it reads.
+    const std::vector<Link> many = recordLinks(150000);
+    const std::vector<unsigned char> manyBytes = topologyBytes(many, 150000);
+    const std::string manyLoaded = loadedSnapshot(many);
     struct Case {
         const char* name;
         std::vector<unsigned char> bytes;
@@ -270,6 +275,9 @@ TEST(FaultsIoReader, FifoFedByAWriterThread) {
     } cases[] = {
         {"the whole file in small writes", whole, 1000, TopologyLoad::kLoaded, &loaded},
         {"the whole file at once", whole, whole.size(), TopologyLoad::kLoaded, &loaded},
+        {"a file of several blocks", manyBytes, 65536, TopologyLoad::kLoaded, &manyLoaded},
+        {"several blocks, cut in the last", std::vector<unsigned char>(manyBytes.begin(), manyBytes.end() - 100),
+         65536, TopologyLoad::kTruncated, &before},
         {"ends inside a record", std::vector<unsigned char>(whole.begin(), whole.end() - 30), 4096,
          TopologyLoad::kTruncated, &before},
         {"ends inside the header", std::vector<unsigned char>(whole.begin(), whole.begin() + 5), 1,
