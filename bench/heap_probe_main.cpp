@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         };
         const double tv = time([&](std::uint32_t s) { search.run(g, s, dist.data(), pred.data()); });
         const double tl = time([&](std::uint32_t s) { lazy->run(s); });
-        std::printf("%-10s distances or predecessors differing: %zu; viapath heap %.0f us, lazy heap %.0f us, ratio %.2f\n",
+        std::printf("%-10s distances or predecessors differing: %zu; viapath heap %.0f us, 4-ary (key, node) heap %.0f us, ratio %.2f\n",
                     entry.name.c_str(), differ, tv, tl, tv / tl);
         status |= differ != 0;
     }
