@@ -42,8 +42,8 @@ enum class RowsOutcome { kComplete, kStopped, kFailed };
 
 // threads: how many threads compute rows; 0 means one per core but the one
 // the calling thread needs to write (all cores on a machine of one or two).
-// 1 computes them on the calling thread alone. kFailed when memory runs out before the
-// first row or the sink refuses a row.
+// 1 computes them on the calling thread alone. kFailed when memory runs out
+// before the first row or the sink refuses a row.
 RowsOutcome writeTableRows(Network& network, CellKind kind, unsigned threads, RowSink& sink);
 
 }  // namespace viapath

@@ -14,6 +14,14 @@ enum class Direction : std::int32_t { kBackward = -1, kBoth = 0, kForward = 1 };
 
 class Network {
 public:
+    // The reverse graph starts as a mirror of the forward one (see
+    // everyLinkTwoWay); moves keep it pointing at its own network's.
+    Network() { reverse_.mirror(forward_); }
+    Network(const Network&) = delete;
+    Network& operator=(const Network&) = delete;
+    Network(Network&& other) noexcept;
+    Network& operator=(Network&& other) noexcept;
+
     // Stores one link. false for a direction other than 1, -1, 0 (nothing is
     // created). Throws std::bad_alloc with both graphs exactly as before.
     bool insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB, double length,
@@ -32,12 +40,6 @@ public:
     // Id of the newest link from nodeA to nodeB in the forward (1) or reverse
     // (-1) graph; -1 when there is none or for another direction.
     std::int32_t linkId(std::int32_t nodeA, std::int32_t nodeB, std::int32_t direction) const;
-
-    Network() { reverse_.mirror(forward_); }
-    Network(const Network&) = delete;
-    Network& operator=(const Network&) = delete;
-    Network(Network&& other) noexcept;
-    Network& operator=(Network&& other) noexcept;
 
     // True while every link was stored both ways: the reverse graph then holds
     // exactly the forward graph's entries, in the same order, so it reads

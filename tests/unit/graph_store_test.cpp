@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -199,6 +201,37 @@ TEST(InsLink, OneWayLinkCreatesBothNodesInBothGraphs) {
 
 // Nodes with equal totals are listed in ascending signed id order, which is
 // the order of the walk over both graphs; the insertion order must not show.
+// While every link is two-way the reverse graph reads the forward graph's
+// lists; a moved engine must read its own, not those of the engine it left.
+TEST(InsLink, AMovedEngineReadsItsOwnReverseLinks) {
+    const auto build = [](Engine& e, bool oneWayToo) {
+        e.insLink(1, 1, 2, 1.0, 0);
+        e.insLink(2, 2, 3, 2.0, 0);
+        e.insLink(3, 3, 1, 4.0, oneWayToo ? 1 : 0);
+    };
+    for (const bool oneWayToo : {false, true}) {
+        SCOPED_TRACE(oneWayToo ? "with a one-way link" : "two-way links only");
+        Engine expected;
+        build(expected, oneWayToo);
+        ASSERT_TRUE(expected.stps(1, 3));
+
+        auto source = std::make_unique<Engine>();
+        build(*source, oneWayToo);
+        Engine moved(std::move(*source));
+        source.reset();  // its graphs are gone
+        Engine assigned;
+        assigned.insLink(9, 8, 9, 1.0, 1);
+        assigned = std::move(moved);
+        ASSERT_TRUE(assigned.stps(1, 3));
+        for (std::int32_t a = 1; a <= 3; ++a)
+            for (std::int32_t b = 1; b <= 3; ++b)
+                EXPECT_EQ(assigned.linkId(a, b, -1), expected.linkId(a, b, -1)) << a << "," << b;
+        for (std::int32_t k = 0; k <= 3; ++k) EXPECT_EQ(assigned.pi(0, k), expected.pi(0, k)) << k;
+        for (std::int32_t v = 1; v <= 3; ++v)
+            EXPECT_EQ(assigned.pv(v, -1), expected.pv(v, -1)) << v;
+    }
+}
+
 TEST(NodeOrder, ViaListVisitsIdsInSignedOrder) {
     const std::vector<std::vector<std::int32_t>> cycles = {
         {100, 3, 0, -5}, {100, -5, 3, 0}, {100, 0, -5, 3}};
