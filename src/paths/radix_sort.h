@@ -1,5 +1,6 @@
 // Stable LSD radix sort of 64-bit keys, 16 bits a pass; passes in which every
-// key has the same digit are skipped.
+// key has the same digit are skipped. Below a few thousand keys a comparison
+// sort does it faster (the same result: the keys are plain integers).
 #pragma once
 
 #include <cstdint>
