@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -143,26 +142,14 @@ std::vector<std::int32_t> pickSources(const RoadNetwork& net, std::size_t count,
 bool writeTopologyFile(const RoadNetwork& net, const std::string& path) {
     std::unique_ptr<FILE, FileCloser> out(std::fopen(path.c_str(), "wb"));
     if (!out) return false;
-    // Little-endian fields, no padding: built byte by byte so the layout does
-    // not depend on the host's struct packing.
-    auto put32 = [](unsigned char* at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    unsigned char header[8];
-    put32(header, static_cast<std::uint32_t>(net.nodeCount));
-    put32(header + 4, static_cast<std::uint32_t>(net.links.size()));
-    if (std::fwrite(header, 1, 8, out.get()) != 8) return false;
+    unsigned char header[viapath::kTopologyHeaderBytes];
+    viapath::encodeTopologyHeader(header, static_cast<std::int32_t>(net.nodeCount),
+                                  static_cast<std::int32_t>(net.links.size()));
+    if (std::fwrite(header, 1, sizeof header, out.get()) != sizeof header) return false;
     for (const LinkCall& l : net.links) {
-        unsigned char rec[24];
-        put32(rec, static_cast<std::uint32_t>(l.linkId));
-        put32(rec + 4, static_cast<std::uint32_t>(l.nodeA));
-        put32(rec + 8, static_cast<std::uint32_t>(l.nodeB));
-        std::uint64_t bits;
-        std::memcpy(&bits, &l.length, 8);
-        put32(rec + 12, static_cast<std::uint32_t>(bits));
-        put32(rec + 16, static_cast<std::uint32_t>(bits >> 32));
-        put32(rec + 20, static_cast<std::uint32_t>(l.direction));
-        if (std::fwrite(rec, 1, 24, out.get()) != 24) return false;
+        unsigned char rec[viapath::kTopologyRecordBytes];
+        viapath::encodeTopologyRecord(rec, l);
+        if (std::fwrite(rec, 1, sizeof rec, out.get()) != sizeof rec) return false;
     }
     return std::fflush(out.get()) == 0;
 }

@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "files/topology_format.h"
+
 namespace bench {
 
-// One InsLink call.
-struct LinkCall {
-    std::int32_t linkId;
-    std::int32_t nodeA;
-    std::int32_t nodeB;
-    double length;
-    std::int32_t direction;
-};
+// One InsLink call: the fields of a topology-file record.
+using LinkCall = viapath::TopologyRecord;
 
 // A network: node ids run from 1 to nodeCount.
 struct RoadNetwork {

@@ -11,21 +11,14 @@
 
 #include "engine/engine.h"
 #include "files/little_endian.h"
+#include "files/topology_format.h"
 
 namespace viapath {
 namespace {
 
-constexpr std::size_t kHeaderBytes = 8;
-constexpr std::size_t kRecordBytes = 24;
+constexpr std::size_t kHeaderBytes = kTopologyHeaderBytes;
+constexpr std::size_t kRecordBytes = kTopologyRecordBytes;
 constexpr std::size_t kBlockRecords = 1 << 16;  // 1.5 MiB per read
-
-struct TopologyRecord {
-    double length;
-    std::int32_t linkId;
-    std::int32_t nodeA;
-    std::int32_t nodeB;
-    std::int32_t direction;
-};
 
 bool validDirection(std::int32_t d) { return d == 1 || d == -1 || d == 0; }
 
@@ -61,9 +54,7 @@ private:
 using RecordBytes = std::unique_ptr<unsigned char[]>;
 
 TopologyRecord recordAt(const unsigned char* bytes, std::size_t i) {
-    const unsigned char* r = bytes + i * kRecordBytes;
-    return TopologyRecord{loadLEDouble(r + 12), loadLEInt32(r), loadLEInt32(r + 4),
-                          loadLEInt32(r + 8), loadLEInt32(r + 20)};
+    return decodeTopologyRecord(bytes + i * kRecordBytes);
 }
 
 // The raw bytes of `count` records. With the file's size checked, one read

@@ -13,20 +13,6 @@
 namespace tool {
 namespace {
 
-void put32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-std::uint32_t get32(const unsigned char* p) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return v;
-}
-std::int32_t getInt(const unsigned char* p) {
-    const std::uint32_t u = get32(p);
-    std::int32_t v;
-    std::memcpy(&v, &u, 4);
-    return v;
-}
 
 struct PairHash {
     std::size_t operator()(std::uint64_t v) const { return std::hash<std::uint64_t>()(v * 0x9E3779B97F4A7C15ull); }
@@ -58,22 +44,14 @@ void writeTopologyFile(const std::string& path, const std::vector<Link>& links) 
     const std::string temp = path + ".part";
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) fail(kFailed, "cannot create " + temp + ": " + std::strerror(errno));
-    unsigned char header[8];
-    put32(header, static_cast<std::uint32_t>(countNodes(links)));
-    put32(header + 4, static_cast<std::uint32_t>(links.size()));
-    bool ok = std::fwrite(header, 1, 8, f) == 8;
+    unsigned char header[viapath::kTopologyHeaderBytes];
+    viapath::encodeTopologyHeader(header, countNodes(links), static_cast<std::int32_t>(links.size()));
+    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
     for (const Link& l : links) {
         if (!ok) break;
-        unsigned char rec[24];
-        put32(rec, static_cast<std::uint32_t>(l.linkId));
-        put32(rec + 4, static_cast<std::uint32_t>(l.nodeA));
-        put32(rec + 8, static_cast<std::uint32_t>(l.nodeB));
-        std::uint64_t bits;
-        std::memcpy(&bits, &l.length, 8);
-        put32(rec + 12, static_cast<std::uint32_t>(bits));
-        put32(rec + 16, static_cast<std::uint32_t>(bits >> 32));
-        put32(rec + 20, static_cast<std::uint32_t>(l.direction));
-        ok = std::fwrite(rec, 1, 24, f) == 24;
+        unsigned char rec[viapath::kTopologyRecordBytes];
+        viapath::encodeTopologyRecord(rec, l);
+        ok = std::fwrite(rec, 1, sizeof rec, f) == sizeof rec;
     }
     if (std::fclose(f) != 0) ok = false;
     if (!ok) {
@@ -109,8 +87,8 @@ TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* o
         return r;
     }
     r.headerComplete = true;
-    r.headerNodes = getInt(data.data());
-    r.headerLinks = getInt(data.data() + 4);
+    r.headerNodes = viapath::loadLEInt32(data.data());
+    r.headerLinks = viapath::loadLEInt32(data.data() + 4);
     const std::uint64_t body = data.size() - 8;
     const std::int64_t promised = r.headerLinks > 0 ? r.headerLinks : 0;
     const std::int64_t present = static_cast<std::int64_t>(body / 24);
@@ -129,14 +107,7 @@ TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* o
     std::unordered_set<std::uint64_t, PairHash> oneWaySeen, twoWaySeen;
     std::unordered_set<std::int32_t> idsSeen;
     for (std::int64_t k = 0; k < r.records; ++k) {
-        const unsigned char* p = data.data() + 8 + 24 * k;
-        Link l;
-        l.linkId = getInt(p);
-        l.nodeA = getInt(p + 4);
-        l.nodeB = getInt(p + 8);
-        const std::uint64_t bits = get32(p + 12) | (static_cast<std::uint64_t>(get32(p + 16)) << 32);
-        std::memcpy(&l.length, &bits, 8);
-        l.direction = getInt(p + 20);
+        const Link l = viapath::decodeTopologyRecord(data.data() + 8 + 24 * k);
         links.push_back(l);
         if (!idsSeen.insert(l.linkId).second) ++r.reusedLinkIds;
         if (!validDirection(l.direction)) {

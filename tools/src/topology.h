@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "files/topology_format.h"
+
 namespace tool {
 
-struct Link {
-    std::int32_t linkId;
-    std::int32_t nodeA;
-    std::int32_t nodeB;
-    double length;
-    std::int32_t direction;  // 1 a->b, -1 b->a, 0 both ways
-};
+// One record: linkId, nodeA, nodeB, length, direction (1 a->b, -1 b->a, 0 both ways).
+using Link = viapath::TopologyRecord;
 
 inline bool validDirection(std::int32_t d) { return d == 1 || d == -1 || d == 0; }
 // A length that a search can use: a finite number that is not negative once
