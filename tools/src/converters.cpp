@@ -72,8 +72,15 @@ Header parseProblemLine(std::int64_t line, const std::vector<std::string>& w, co
     return {n, m};
 }
 
-void convertDimacs(TextInput& in, std::string line, Conversion& c) {
-    Header h = parseProblemLine(in.lineNumber(), splitWords(line), "sp", "ARCS");
+// The body of a format that opens with 'p KIND NODES COUNT': blank lines and
+// comments skipped, one item a line, exactly as many as declared. checkShape
+// judges a line's words, makeLink turns them into a link (its id is the
+// item's number).
+template <class CheckShape, class MakeLink>
+void readDeclaredItems(TextInput& in, std::string line, Conversion& c, const char* kind,
+                       const char* countName, const char* items, CheckShape checkShape,
+                       MakeLink makeLink) {
+    const Header h = parseProblemLine(in.lineNumber(), splitWords(line), kind, countName);
     c.declaredNodes = h.nodes;
     c.links.reserve(static_cast<std::size_t>(h.items));
     while (in.readLine(line)) {
@@ -81,47 +88,52 @@ void convertDimacs(TextInput& in, std::string line, Conversion& c) {
         const std::int64_t ln = in.lineNumber();
         const std::vector<std::string> w = splitWords(line);
         if (w[0] == "p") badLine(ln, "a second p line");
-        if (w[0] != "a") badLine(ln, "expected an arc 'a FROM TO LENGTH' or a comment 'c ...', found '" + w[0] + "'");
-        if (w.size() != 4) badLine(ln, "an arc needs three values: 'a FROM TO LENGTH'");
+        checkShape(ln, w);
         if (static_cast<std::int64_t>(c.links.size()) >= h.items)
-            badLine(ln, "more arcs than the " + std::to_string(h.items) + " that the p line declares");
-        Link l;
+            badLine(ln, std::string("more ") + items + " than the " + std::to_string(h.items) +
+                            " that the p line declares");
+        Link l = makeLink(ln, w, h.nodes);
         l.linkId = static_cast<std::int32_t>(c.links.size() + 1);
-        l.nodeA = nodeId(ln, w[1], h.nodes);
-        l.nodeB = nodeId(ln, w[2], h.nodes);
-        checkLength(ln, w[3], l.length);
-        l.direction = 1;
         c.links.push_back(l);
     }
     if (static_cast<std::int64_t>(c.links.size()) != h.items)
         fail(kFailed, "after line " + std::to_string(in.lineNumber()) + ": the input ends after " +
-                          std::to_string(c.links.size()) + " arcs but the p line declares " + std::to_string(h.items));
+                          std::to_string(c.links.size()) + " " + items + " but the p line declares " +
+                          std::to_string(h.items));
+}
+
+void convertDimacs(TextInput& in, std::string line, Conversion& c) {
+    readDeclaredItems(
+        in, line, c, "sp", "ARCS", "arcs",
+        [](std::int64_t ln, const std::vector<std::string>& w) {
+            if (w[0] != "a") badLine(ln, "expected an arc 'a FROM TO LENGTH' or a comment 'c ...', found '" + w[0] + "'");
+            if (w.size() != 4) badLine(ln, "an arc needs three values: 'a FROM TO LENGTH'");
+        },
+        [](std::int64_t ln, const std::vector<std::string>& w, std::int64_t nodes) {
+            Link l;
+            l.nodeA = nodeId(ln, w[1], nodes);
+            l.nodeB = nodeId(ln, w[2], nodes);
+            checkLength(ln, w[3], l.length);
+            l.direction = 1;
+            return l;
+        });
 }
 
 void convertPace(TextInput& in, std::string line, Conversion& c) {
-    Header h = parseProblemLine(in.lineNumber(), splitWords(line), "tw", "EDGES");
-    c.declaredNodes = h.nodes;
-    c.links.reserve(static_cast<std::size_t>(h.items));
-    while (in.readLine(line)) {
-        if (blank(line) || comment(line)) continue;
-        const std::int64_t ln = in.lineNumber();
-        const std::vector<std::string> w = splitWords(line);
-        if (w[0] == "p") badLine(ln, "a second p line");
-        if (w.size() != 2) badLine(ln, "an edge is two node ids 'U V'");
-        if (static_cast<std::int64_t>(c.links.size()) >= h.items)
-            badLine(ln, "more edges than the " + std::to_string(h.items) + " that the p line declares");
-        Link l;
-        l.linkId = static_cast<std::int32_t>(c.links.size() + 1);
-        l.nodeA = nodeId(ln, w[0], h.nodes);
-        l.nodeB = nodeId(ln, w[1], h.nodes);
-        if (l.nodeA == l.nodeB) badLine(ln, "edge " + w[0] + " " + w[1] + " is a loop, which this format does not allow");
-        l.length = paceLength(static_cast<std::uint32_t>(l.nodeA), static_cast<std::uint32_t>(l.nodeB));
-        l.direction = 0;
-        c.links.push_back(l);
-    }
-    if (static_cast<std::int64_t>(c.links.size()) != h.items)
-        fail(kFailed, "after line " + std::to_string(in.lineNumber()) + ": the input ends after " +
-                          std::to_string(c.links.size()) + " edges but the p line declares " + std::to_string(h.items));
+    readDeclaredItems(
+        in, line, c, "tw", "EDGES", "edges",
+        [](std::int64_t ln, const std::vector<std::string>& w) {
+            if (w.size() != 2) badLine(ln, "an edge is two node ids 'U V'");
+        },
+        [](std::int64_t ln, const std::vector<std::string>& w, std::int64_t nodes) {
+            Link l;
+            l.nodeA = nodeId(ln, w[0], nodes);
+            l.nodeB = nodeId(ln, w[1], nodes);
+            if (l.nodeA == l.nodeB) badLine(ln, "edge " + w[0] + " " + w[1] + " is a loop, which this format does not allow");
+            l.length = paceLength(static_cast<std::uint32_t>(l.nodeA), static_cast<std::uint32_t>(l.nodeB));
+            l.direction = 0;
+            return l;
+        });
 }
 
 std::vector<std::string> splitCsv(const std::string& line) {
