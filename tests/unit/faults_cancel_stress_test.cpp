@@ -108,20 +108,6 @@ private:
     std::atomic<bool> finished_{false}, okShown_{false};
 };
 
-// A random network with ties and negative ids, no node 0.
-Engine randomNetwork(unsigned seed, int nodes, int links) {
-    Engine e;
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> node(-nodes / 2, nodes - nodes / 2), len(0, 4), dir(-1, 1);
-    for (int i = 0; i < links; ++i) {
-        int a = node(rng), b = node(rng);
-        if (a == 0) a = nodes + 1;
-        if (b == 0) b = nodes + 2;
-        e.insLink(i, a, b, len(rng), dir(rng));
-    }
-    return e;
-}
-
 std::vector<std::int32_t> ascendingIds(const Engine& e) {
     std::vector<std::int32_t> ids;
     const NodeIds& nodes = e.network().nodes();

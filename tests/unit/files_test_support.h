@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,22 @@ inline std::vector<unsigned char> topologyBytes(const std::vector<Link>& links,
         putInt32(v, l.direction);
     }
     return v;
+}
+
+// A random network with ties (small integer lengths), parallel links,
+// self-loops and negative ids; no node 0.
+inline Engine randomNetwork(unsigned seed, int nodes, int links) {
+    Engine e;
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> node(-nodes / 2, nodes - nodes / 2);
+    std::uniform_int_distribution<int> len(0, 4), dir(-1, 1);
+    for (int i = 0; i < links; ++i) {
+        int a = node(rng), b = node(rng);
+        if (a == 0) a = nodes + 1;
+        if (b == 0) b = nodes + 2;
+        e.insLink(i, a, b, len(rng), dir(rng));
+    }
+    return e;
 }
 
 inline void insertAll(Engine& e, const std::vector<Link>& links) {

@@ -2,8 +2,6 @@
 // button and its flags, cancel, failures and threads.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "files/table_export.h"
 #include "unit/files_scripted_view.h"
 #include "unit/files_test_support.h"
@@ -44,22 +42,6 @@ std::vector<unsigned char> expectedTable(Engine& e, int mode) {
 Engine twoNodeExample() {
     Engine e;
     e.insLink(7, 1, 2, 2.5, 1);
-    return e;
-}
-
-// A random network with ties (small integer lengths), parallel links,
-// self-loops and negative ids; no node 0.
-Engine randomNetwork(unsigned seed, int nodes, int links) {
-    Engine e;
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> node(-nodes / 2, nodes - nodes / 2);
-    std::uniform_int_distribution<int> len(0, 4), dir(-1, 1);
-    for (int i = 0; i < links; ++i) {
-        int a = node(rng), b = node(rng);
-        if (a == 0) a = nodes + 1;
-        if (b == 0) b = nodes + 2;
-        e.insLink(i, a, b, len(rng), dir(rng));
-    }
     return e;
 }
 
