@@ -16,8 +16,6 @@
 namespace viapath {
 namespace {
 
-constexpr std::size_t kHeaderBytes = kTopologyHeaderBytes;
-constexpr std::size_t kRecordBytes = kTopologyRecordBytes;
 constexpr std::size_t kBlockRecords = 1 << 16;  // 1.5 MiB per read
 
 bool validDirection(std::int32_t d) { return d == 1 || d == -1 || d == 0; }
@@ -54,7 +52,7 @@ private:
 using RecordBytes = std::unique_ptr<unsigned char[]>;
 
 TopologyRecord recordAt(const unsigned char* bytes, std::size_t i) {
-    return decodeTopologyRecord(bytes + i * kRecordBytes);
+    return decodeTopologyRecord(bytes + i * kTopologyRecordBytes);
 }
 
 // The raw bytes of `count` records. With the file's size checked, one read
@@ -63,7 +61,7 @@ TopologyRecord recordAt(const unsigned char* bytes, std::size_t i) {
 // false when the input ends first.
 bool readRecordBytes(InputFile& in, std::uint32_t count, bool sizeChecked, RecordBytes& out) {
     using Bytes = unsigned long long;  // a 32-bit size_t cannot hold every claim
-    const Bytes total = Bytes{count} * kRecordBytes;
+    const Bytes total = Bytes{count} * kTopologyRecordBytes;
     if (sizeChecked) {  // then total is at most the file's size, which fitted a long
         out.reset(new unsigned char[static_cast<std::size_t>(total)]);
         return in.readExactly(out.get(), static_cast<std::size_t>(total));
@@ -72,7 +70,7 @@ bool readRecordBytes(InputFile& in, std::uint32_t count, bool sizeChecked, Recor
     Bytes have = 0;
     Bytes capacity = 0;
     while (have < total) {
-        const Bytes n = std::min<Bytes>(total - have, Bytes{kBlockRecords} * kRecordBytes);
+        const Bytes n = std::min<Bytes>(total - have, Bytes{kBlockRecords} * kTopologyRecordBytes);
         if (have + n > largest) throw std::bad_alloc();
         if (capacity < have + n) {
             capacity = std::min(total, std::max(have + n, std::min(capacity * 2, largest)));
@@ -152,7 +150,7 @@ TopologyLoad loadTopologyFile(Engine& engine, const char* path) noexcept {
     try {
         InputFile in(path);
         if (!in.isOpen()) return TopologyLoad::kCannotOpen;
-        unsigned char header[kHeaderBytes];
+        unsigned char header[kTopologyHeaderBytes];
         // Some systems open a directory for reading and fail only on the
         // first read: an error there counts as a file that cannot be opened.
         if (!in.readExactly(header, sizeof header))
@@ -163,7 +161,7 @@ TopologyLoad loadTopologyFile(Engine& engine, const char* path) noexcept {
 
         const long long remaining = in.remaining();
         if (remaining >= 0 && static_cast<unsigned long long>(remaining) <
-                                  static_cast<unsigned long long>(count) * kRecordBytes)
+                                  static_cast<unsigned long long>(count) * kTopologyRecordBytes)
             return TopologyLoad::kTruncated;
 
         RecordBytes bytes;

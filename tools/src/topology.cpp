@@ -13,6 +13,8 @@
 namespace tool {
 namespace {
 
+constexpr std::size_t kHeader = viapath::kTopologyHeaderBytes;
+constexpr std::size_t kRecord = viapath::kTopologyRecordBytes;
 
 struct PairHash {
     std::size_t operator()(std::uint64_t v) const { return std::hash<std::uint64_t>()(v * 0x9E3779B97F4A7C15ull); }
@@ -82,22 +84,22 @@ TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* o
         if (bad) fail(kFailed, "cannot read " + path + ": " + std::strerror(errno));
     }
     r.fileBytes = data.size();
-    if (data.size() < 8) {
+    if (data.size() < kHeader) {
         r.partialRecordBytes = static_cast<std::int64_t>(data.size());
         return r;
     }
     r.headerComplete = true;
     r.headerNodes = viapath::loadLEInt32(data.data());
     r.headerLinks = viapath::loadLEInt32(data.data() + 4);
-    const std::uint64_t body = data.size() - 8;
+    const std::uint64_t body = data.size() - kHeader;
     const std::int64_t promised = r.headerLinks > 0 ? r.headerLinks : 0;
-    const std::int64_t present = static_cast<std::int64_t>(body / 24);
+    const std::int64_t present = static_cast<std::int64_t>(body / kRecord);
     r.records = present < promised ? present : promised;
     r.missingRecords = promised - r.records;
     if (r.missingRecords > 0) {
-        r.partialRecordBytes = static_cast<std::int64_t>(body % 24);
+        r.partialRecordBytes = static_cast<std::int64_t>(body % kRecord);
     } else {
-        r.trailingBytes = body - static_cast<std::uint64_t>(r.records) * 24;
+        r.trailingBytes = body - static_cast<std::uint64_t>(r.records) * kRecord;
     }
 
     std::vector<Link> local;
@@ -107,7 +109,7 @@ TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* o
     std::unordered_set<std::uint64_t, PairHash> oneWaySeen, twoWaySeen;
     std::unordered_set<std::int32_t> idsSeen;
     for (std::int64_t k = 0; k < r.records; ++k) {
-        const Link l = viapath::decodeTopologyRecord(data.data() + 8 + 24 * k);
+        const Link l = viapath::decodeTopologyRecord(data.data() + kHeader + kRecord * k);
         links.push_back(l);
         if (!idsSeen.insert(l.linkId).second) ++r.reusedLinkIds;
         if (!validDirection(l.direction)) {
