@@ -354,11 +354,14 @@ void EngineModel::checkStructure(bool forward) const {
     for (std::size_t k = 0; k < n; ++k) {
         const std::vector<Entry>& want = lists[k];
         std::size_t i = want.size();  // newest first
-        for (LinkIndex at = g.firstLink(net.nodes().find(order_[k])); at != kNoLink;
-             at = g.link(at).next) {
+        std::vector<ListEntry> list;
+        g.forEachLink(net.nodes().find(order_[k]), [&list](const ListEntry& e) {
+            list.push_back(e);
+            return true;
+        });
+        for (const ListEntry& rec : list) {
             VIAPATH_FUZZ_EXPECT(i > 0, "node %d has more entries than links", order_[k]);
             const Entry& e = want[--i];
-            const LinkRecord& rec = g.link(at);
             VIAPATH_FUZZ_EXPECT(rec.to < net.nodes().size(), "entry of %d leads nowhere",
                                 order_[k]);
             const bool sameLength = std::isnan(e.length) ? std::isnan(rec.length)

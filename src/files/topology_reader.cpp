@@ -4,7 +4,6 @@
 #include <utility>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -49,37 +48,23 @@ private:
     std::FILE* f_;
 };
 
-using RecordBytes = std::unique_ptr<unsigned char[]>;
-
-TopologyRecord recordAt(const unsigned char* bytes, std::size_t i) {
-    return decodeTopologyRecord(bytes + i * kTopologyRecordBytes);
-}
-
-// The raw bytes of `count` records. With the file's size checked, one read
-// into a buffer of exactly that size; otherwise (a pipe) blocks of bounded
-// size into a buffer that grows with the data read, never with the claim.
+// The links of `count` records in file order, those with a bad direction
+// left out. Read in blocks of bounded size into an array that grows with the
+// data read, never with the claim, unless the file's size was checked.
 // false when the input ends first.
-bool readRecordBytes(InputFile& in, std::uint32_t count, bool sizeChecked, RecordBytes& out) {
-    using Bytes = unsigned long long;  // a 32-bit size_t cannot hold every claim
-    const Bytes total = Bytes{count} * kTopologyRecordBytes;
-    if (sizeChecked) {  // then total is at most the file's size, which fitted a long
-        out.reset(new unsigned char[static_cast<std::size_t>(total)]);
-        return in.readExactly(out.get(), static_cast<std::size_t>(total));
-    }
-    const Bytes largest = std::numeric_limits<std::size_t>::max();
-    Bytes have = 0;
-    Bytes capacity = 0;
-    while (have < total) {
-        const Bytes n = std::min<Bytes>(total - have, Bytes{kBlockRecords} * kTopologyRecordBytes);
-        if (have + n > largest) throw std::bad_alloc();
-        if (capacity < have + n) {
-            capacity = std::min(total, std::max(have + n, std::min(capacity * 2, largest)));
-            RecordBytes grown(new unsigned char[static_cast<std::size_t>(capacity)]);
-            if (have > 0) std::copy(out.get(), out.get() + have, grown.get());
-            out = std::move(grown);
+bool readLinks(InputFile& in, std::uint32_t count, bool sizeChecked, std::vector<LinkInput>& out) {
+    if (sizeChecked) out.reserve(count);
+    const std::size_t block = std::min<std::size_t>(count, kBlockRecords);
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[block * kTopologyRecordBytes]);
+    for (std::uint32_t have = 0; have < count;) {
+        const std::size_t n = std::min<std::size_t>(count - have, block);
+        if (!in.readExactly(bytes.get(), n * kTopologyRecordBytes)) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TopologyRecord r = decodeTopologyRecord(bytes.get() + i * kTopologyRecordBytes);
+            if (validDirection(r.direction))
+                out.push_back(LinkInput{r.linkId, r.nodeA, r.nodeB, storedLength(r.length), r.direction});
         }
-        if (!in.readExactly(out.get() + have, static_cast<std::size_t>(n))) return false;
-        have += n;
+        have += static_cast<std::uint32_t>(n);
     }
     return true;
 }
@@ -103,26 +88,24 @@ std::size_t distinctCount(std::vector<std::int32_t>& values) {
     return static_cast<std::size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
 }
 
-// Makes room for every node and link of the records, so that the insertions
-// that follow cannot run out of memory. Throws std::bad_alloc (nothing is
-// stored then, only spare capacity may remain).
+// Makes room for every node of the links (and gives the reverse graph lists
+// of its own when one of them is one-way), so that only the bulk insertion's
+// own allocation can fail. Throws std::bad_alloc (nothing is stored then,
+// only spare capacity may remain).
 //
 // New ids are counted in the same pass: those from 0 to a few times the
 // record count (most files) in a bit set, any others by sorting.
-void reserveFor(Network& net, const unsigned char* bytes, std::size_t count) {
-    std::size_t perGraph = 0;
+void reserveFor(Network& net, const std::vector<LinkInput>& links) {
+    if (links.empty()) return;
     bool oneWay = false;
     std::int32_t smallestId = 0;
     std::int32_t largestId = -1;
-    const std::size_t bitLimit = 8 * count + 1024;
+    const std::size_t bitLimit = 8 * links.size() + 1024;
     std::vector<std::uint64_t> seen(bitLimit / 64 + 1);
     std::vector<std::int32_t> elsewhere;
     std::size_t created = 0;
     const bool empty = net.nodes().size() == 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const TopologyRecord r = recordAt(bytes, i);
-        if (!validDirection(r.direction)) continue;
-        perGraph += r.direction == 0 ? 2 : 1;
+    for (const LinkInput& r : links) {
         oneWay = oneWay || r.direction != 0;
         smallestId = std::min({smallestId, r.nodeA, r.nodeB});
         largestId = std::max({largestId, r.nodeA, r.nodeB});
@@ -139,9 +122,9 @@ void reserveFor(Network& net, const unsigned char* bytes, std::size_t count) {
             word |= mask;
         }
     }
-    if (perGraph == 0) return;
     if (!elsewhere.empty()) created += distinctCount(elsewhere);
-    net.reserveRoom(created, perGraph, smallestId, largestId, oneWay);
+    // The entries need no room here: the bulk insertion allocates their own.
+    net.reserveRoom(created, 0, smallestId, largestId, oneWay);
 }
 
 }  // namespace
@@ -164,16 +147,12 @@ TopologyLoad loadTopologyFile(Engine& engine, const char* path) noexcept {
                                   static_cast<unsigned long long>(count) * kTopologyRecordBytes)
             return TopologyLoad::kTruncated;
 
-        RecordBytes bytes;
-        if (!readRecordBytes(in, count, remaining >= 0, bytes)) return TopologyLoad::kTruncated;
+        std::vector<LinkInput> links;
+        if (!readLinks(in, count, remaining >= 0, links)) return TopologyLoad::kTruncated;
 
         Network& net = engine.network();
-        reserveFor(net, bytes.get(), count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const TopologyRecord r = recordAt(bytes.get(), i);
-            if (!validDirection(r.direction)) continue;
-            net.insertReservedLink(r.linkId, r.nodeA, r.nodeB, r.length, r.direction);
-        }
+        reserveFor(net, links);
+        net.insertReservedLinks(links.data(), links.size());
         return TopologyLoad::kLoaded;
     } catch (...) {
         return TopologyLoad::kOutOfMemory;

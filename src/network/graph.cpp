@@ -1,80 +1,148 @@
 #include "network/graph.h"
 
+#include <new>
 #include <utility>
 
 #include "network/growth.h"
 
 namespace viapath {
 
-namespace {
-// A link that a search can ever take. Negative and NaN lengths are never
-// used; infinite ones could never improve a distance, and a self-loop always
-// leads to a settled node, so leaving them out changes no result.
-bool usable(const LinkRecord& l) {
-    return l.from != l.to && l.length >= 0.0f && l.length <= 3.4028235e38f;
-}
-}  // namespace
-
 void Graph::reserveRoom(std::size_t nodes, std::size_t links) {
     viapath::reserveRoom(distance_, nodes);
     viapath::reserveRoom(predecessor_, nodes);
     if (mirror_) return;
-    viapath::reserveRoom(firstLink_, nodes);
-    viapath::reserveRoom(links_, links);
+    viapath::reserveRoom(base_.firstOut, nodes + 1);  // + 1: the end of the last node
+    viapath::reserveRoom(recentHead_, nodes);
+    viapath::reserveRoom(recent_, links);
 }
 
-void Graph::addNode() noexcept {
-    distance_.push_back(0.0f);
-    predecessor_.push_back(kNoNode);
-    if (!mirror_) firstLink_.push_back(kNoLink);
-}
-
-void Graph::detach(std::size_t nodes, std::size_t links) {
-    if (!mirror_) return;
-    std::vector<LinkIndex> firstLink;
-    std::vector<LinkRecord> records;
-    viapath::reserveRoom(firstLink, mirror_->firstLink_.size() + nodes);
-    viapath::reserveRoom(records, mirror_->links_.size() + links);
-    firstLink.assign(mirror_->firstLink_.begin(), mirror_->firstLink_.end());
-    records.assign(mirror_->links_.begin(), mirror_->links_.end());
-    firstLink_.swap(firstLink);
-    links_.swap(records);
-    mirror_ = nullptr;
+void Graph::addNodes(std::size_t count) noexcept {
+    const std::size_t n = distance_.size() + count;
+    distance_.resize(n, 0.0f);
+    predecessor_.resize(n, kNoNode);
+    if (mirror_) return;
+    base_.firstOut.resize(n + 1, base_.firstOut.empty() ? 0 : base_.firstOut.back());
+    recentHead_.resize(n, kNoLink);
 }
 
 void Graph::addLink(std::int32_t linkId, NodeIndex from, NodeIndex to, float length) noexcept {
     if (mirror_) return;
-    const auto index = static_cast<LinkIndex>(links_.size());
-    links_.push_back(LinkRecord{linkId, from, to, length, firstLink_[from]});
-    firstLink_[from] = index;
+    const auto index = static_cast<LinkIndex>(recent_.size());
+    recent_.push_back(RecentLink{linkId, from, to, length, recentHead_[from]});
+    recentHead_[from] = index;
+}
+
+void Graph::detach(std::size_t nodes, std::size_t links) {
+    if (!mirror_) return;
+    const Graph& source = *mirror_;
+    const std::vector<std::uint32_t>& firstOut = source.base_.firstOut;
+    const std::size_t entries = firstOut.empty() ? 0 : firstOut.back();
+    Base base;
+    viapath::reserveRoom(base.firstOut, firstOut.size() + nodes + 1);
+    base.arcs.reset(new Arc[entries]);
+    base.linkIds.reset(new std::int32_t[entries]);
+    std::vector<LinkIndex> heads;
+    viapath::reserveRoom(heads, source.recentHead_.size() + nodes);
+    std::vector<RecentLink> recent;
+    viapath::reserveRoom(recent, source.recent_.size() + links);
+
+    base.firstOut.assign(firstOut.begin(), firstOut.end());
+    std::copy(source.base_.arcs.get(), source.base_.arcs.get() + entries, base.arcs.get());
+    std::copy(source.base_.linkIds.get(), source.base_.linkIds.get() + entries, base.linkIds.get());
+    base.unusable = source.base_.unusable;
+    heads.assign(source.recentHead_.begin(), source.recentHead_.end());
+    recent.assign(source.recent_.begin(), source.recent_.end());
+    base_ = std::move(base);
+    recentHead_.swap(heads);
+    recent_.swap(recent);
+    mirror_ = nullptr;
+}
+
+Graph::BatchRoom Graph::roomForBatch(std::size_t nodes, std::size_t entries) const {
+    BatchRoom room;
+    if (mirror_) return room;
+    const std::size_t old = base_.firstOut.empty() ? 0 : base_.firstOut.back();
+    // Offsets are 32-bit; the sum cannot wrap, each part counts stored objects.
+    const std::size_t total = old + recent_.size() + entries;
+    if (total >= 0xFFFFFFFFu) throw std::bad_alloc();
+    room.base.firstOut.reserve(nodes + 1);
+    room.base.arcs.reset(new Arc[total]);
+    room.base.linkIds.reset(new std::int32_t[total]);
+    return room;
+}
+
+void Graph::layOut(BatchRoom& room) const noexcept {
+    const std::size_t n = nodeCount();
+    const std::uint32_t* old = base_.firstOut.data();
+    std::vector<std::uint32_t>& firstOut = room.base.firstOut;
+    Arc* arcs = room.base.arcs.get();
+    std::int32_t* linkIds = room.base.linkIds.get();
+    std::uint32_t at = 0;
+    for (std::size_t v = 0; v < n; ++v) {
+        const std::uint32_t newEnd = at + firstOut[v];
+        const std::uint32_t begin = old[v], end = old[v + 1];
+        std::copy(base_.arcs.get() + begin, base_.arcs.get() + end, arcs + newEnd);
+        std::copy(base_.linkIds.get() + begin, base_.linkIds.get() + end, linkIds + newEnd);
+        firstOut[v] = newEnd;
+        at = newEnd + (end - begin);
+    }
+    firstOut[n] = at;
+    room.base.unusable = base_.unusable;
+}
+
+void Graph::placeRecent(BatchRoom& room) const noexcept {
+    for (const RecentLink& r : recent_) placeEntry(room, r.linkId, r.from, r.to, r.length);
+}
+
+void Graph::install(Base& fresh) noexcept {
+    base_ = std::move(fresh);
+    if (!recent_.empty()) {
+        std::vector<RecentLink>().swap(recent_);
+        std::fill(recentHead_.begin(), recentHead_.end(), kNoLink);
+    }
+    std::vector<std::uint32_t>().swap(usableFirstOut_);
+    usableArcs_.reset();
+    usableBuilt_ = false;
+}
+
+void Graph::buildUsableForm() {
+    // Drop the stale form first: holding old and new at once would raise the
+    // peak memory of a large network.
+    usableBuilt_ = false;
+    std::vector<std::uint32_t>().swap(usableFirstOut_);
+    usableArcs_.reset();
+    const std::size_t n = nodeCount();
+    const std::uint32_t* firstOut = base_.firstOut.data();
+    std::vector<std::uint32_t> first(n + 1);
+    std::unique_ptr<Arc[]> arcs(new Arc[firstOut[n] - base_.unusable]);
+    std::uint32_t k = 0;
+    for (std::size_t v = 0; v < n; ++v) {
+        first[v] = k;
+        for (std::uint32_t i = firstOut[v]; i < firstOut[v + 1]; ++i) {
+            const Arc& a = base_.arcs[i];
+            if (usableEntry(static_cast<NodeIndex>(v), a.to, a.length)) arcs[k++] = a;
+        }
+    }
+    first[n] = k;
+    usableFirstOut_.swap(first);
+    usableArcs_ = std::move(arcs);
+    usableBuilt_ = true;
 }
 
 SearchGraph Graph::searchForm() {
     if (mirror_) return mirror_->searchForm();
-    const std::size_t n = firstLink_.size();
-    if (!formBuilt_ || formLinks_ != links_.size() || firstOut_.size() != n + 1) {
-        // Drop the stale form first: it is derived data, and holding old and
-        // new at once would double the peak memory of a large network.
-        formBuilt_ = false;
-        std::vector<std::uint32_t>().swap(firstOut_);
-        arcs_.reset();
-        std::vector<std::uint32_t> firstOut(n + 1, 0);
-        for (const LinkRecord& l : links_)
-            if (usable(l)) ++firstOut[l.from + 1];
-        for (std::size_t v = 0; v < n; ++v) firstOut[v + 1] += firstOut[v];
-        std::unique_ptr<Arc[]> arcs(new Arc[firstOut[n]]);
-        std::vector<std::uint32_t> cursor(firstOut.begin(), firstOut.end() - 1);
-        // Newest first within each node, as the lists hold them.
-        for (std::size_t i = links_.size(); i-- > 0;) {
-            const LinkRecord& l = links_[i];
-            if (usable(l)) arcs[cursor[l.from]++] = Arc{l.to, l.length};
-        }
-        firstOut_.swap(firstOut);
-        arcs_ = std::move(arcs);
-        formLinks_ = links_.size();
-        formBuilt_ = true;
+    const std::size_t n = nodeCount();
+    if (!recent_.empty()) {
+        BatchRoom room = roomForBatch(n, 0);
+        addBatch(room, [](auto) {});
     }
-    return SearchGraph{firstOut_.data(), arcs_.get(), n};
+    if (n == 0) {
+        static const std::uint32_t kNoArcs = 0;
+        return SearchGraph{&kNoArcs, nullptr, 0};
+    }
+    if (base_.unusable == 0) return SearchGraph{base_.firstOut.data(), base_.arcs.get(), n};
+    if (!usableBuilt_ || usableFirstOut_.size() != n + 1) buildUsableForm();
+    return SearchGraph{usableFirstOut_.data(), usableArcs_.get(), n};
 }
 
 }  // namespace viapath

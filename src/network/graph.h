@@ -1,12 +1,16 @@
 // One of the network's two adjacency structures (links in their travel
 // direction, or all of them reversed), with the search results of its nodes.
 //
-// Links are kept as inserted: each node's list holds its entries newest
-// first, as LinkID reads them. The search runs on a compact array form of the
-// same lists (first-out offsets, target and length side by side), rebuilt on
-// the first search after an insertion.
+// Each node's list holds its entries newest first, as LinkID reads them. The
+// entries live in two stores: the base, an array form with each node's entries
+// side by side (first-out offsets; target and length as the search reads
+// them; link ids beside), and the recent links, linked lists in front of the
+// base lists for links inserted one at a time since. The first search after
+// such insertions merges them into a new base in one counting pass and one
+// scatter; a bulk load goes into the base directly.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,12 +22,11 @@ namespace viapath {
 using LinkIndex = std::uint32_t;
 constexpr LinkIndex kNoLink = 0xFFFFFFFFu;
 
-struct LinkRecord {
+// One entry of a node's list.
+struct ListEntry {
     std::int32_t linkId;
-    NodeIndex from;
     NodeIndex to;
     float length;
-    LinkIndex next;  // next entry of the same node's list (older)
 };
 
 // One usable arc of the search form.
@@ -49,13 +52,23 @@ public:
     Graph(Graph&&) = default;
     Graph& operator=(Graph&&) = default;
 
-    // Room for `nodes` more nodes and `links` more entries. Throws
-    // std::bad_alloc with nothing changed.
+    // Room for `nodes` more nodes and `links` more entries through addLink.
+    // Throws std::bad_alloc with nothing changed.
     void reserveRoom(std::size_t nodes, std::size_t links);
     // Both need reserveRoom() first; then neither allocates. A mirror takes
     // no links of its own.
-    void addNode() noexcept;
+    void addNodes(std::size_t count) noexcept;
     void addLink(std::int32_t linkId, NodeIndex from, NodeIndex to, float length) noexcept;
+    // Memory for a bulk addition of `entries` entries, the graph then having
+    // at most `nodes` nodes. Throws std::bad_alloc with nothing changed.
+    struct BatchRoom;
+    BatchRoom roomForBatch(std::size_t nodes, std::size_t entries) const;
+    // Adds many entries at once, with the same lists as addLink() for each
+    // entry in turn, straight into a new base (the recent links with them).
+    // forEach(emit) must call emit(linkId, from, to, length) for the same
+    // entries in the same order each time, no more than the room was made for.
+    template <class ForEachEntry>
+    void addBatch(BatchRoom& room, ForEachEntry forEach) noexcept;
 
     // Makes this graph read its links (lists and search form) from `source`,
     // which must hold exactly the entries this one would; its own results
@@ -67,12 +80,12 @@ public:
     void detach(std::size_t nodes, std::size_t links);
 
     std::size_t nodeCount() const { return distance_.size(); }
-    LinkIndex firstLink(NodeIndex v) const {
-        return mirror_ ? mirror_->firstLink_[v] : firstLink_[v];
-    }
-    const LinkRecord& link(LinkIndex l) const { return mirror_ ? mirror_->links_[l] : links_[l]; }
+    // Calls visit(entry) for node v's entries, newest first, until it
+    // returns false.
+    template <class Visit>
+    void forEachLink(NodeIndex v, Visit visit) const;
 
-    // The search form, rebuilt when links were added since the last call.
+    // The search form, after merging the recent links into the base.
     // Throws std::bad_alloc with the graph unchanged.
     SearchGraph searchForm();
 
@@ -83,17 +96,92 @@ public:
     float distance(NodeIndex v) const { return distance_[v]; }
     NodeIndex predecessor(NodeIndex v) const { return predecessor_[v]; }
 
+    // The entries of node v in a base are [firstOut[v], firstOut[v+1]).
+    struct Base {
+        std::vector<std::uint32_t> firstOut;
+        std::unique_ptr<Arc[]> arcs;
+        std::unique_ptr<std::int32_t[]> linkIds;
+        std::size_t unusable = 0;  // entries that no search takes
+    };
+    struct BatchRoom {
+        Base base;
+    };
+
 private:
-    std::vector<LinkIndex> firstLink_;
-    std::vector<LinkRecord> links_;
+    struct RecentLink {
+        std::int32_t linkId;
+        NodeIndex from;
+        NodeIndex to;
+        float length;
+        LinkIndex next;  // the next (older) recent entry of the same node
+    };
+    // Lays out a new base in `room` for firstOut[v] new entries of each node
+    // v (as counted there) in front of its old ones, copies the old ones, and
+    // leaves in firstOut[v] the end of v's new entries: filling them
+    // backwards brings it down to where v's entries start.
+    void layOut(BatchRoom& room) const noexcept;
+    void placeRecent(BatchRoom& room) const noexcept;
+    static void placeEntry(BatchRoom& room, std::int32_t linkId, NodeIndex from, NodeIndex to,
+                           float length) noexcept;
+    void install(Base& fresh) noexcept;
+    void buildUsableForm();
+    const Graph& links() const { return mirror_ ? *mirror_ : *this; }
+
+    Base base_;
+    std::vector<LinkIndex> recentHead_;  // per node, kNoLink when none
+    std::vector<RecentLink> recent_;
+
     std::vector<float> distance_;
     std::vector<NodeIndex> predecessor_;
 
-    std::vector<std::uint32_t> firstOut_;
-    std::unique_ptr<Arc[]> arcs_;  // uninitialised until the form fills it
-    std::size_t formLinks_ = 0;  // links_.size() when the form was built
-    bool formBuilt_ = false;
+    // Only when the base holds unusable entries: the base without them.
+    std::vector<std::uint32_t> usableFirstOut_;
+    std::unique_ptr<Arc[]> usableArcs_;
+    bool usableBuilt_ = false;
     Graph* mirror_ = nullptr;  // the graph whose links these are, if any
 };
+
+// A link that a search can ever take. Negative and NaN lengths are never
+// used; infinite ones could never improve a distance, and a self-loop always
+// leads to a settled node, so leaving them out changes no result.
+inline bool usableEntry(NodeIndex from, NodeIndex to, float length) {
+    return from != to && length >= 0.0f && length <= 3.4028235e38f;
+}
+
+inline void Graph::placeEntry(BatchRoom& room, std::int32_t linkId, NodeIndex from, NodeIndex to,
+                              float length) noexcept {
+    const std::uint32_t at = --room.base.firstOut[from];
+    room.base.arcs[at] = Arc{to, length};
+    room.base.linkIds[at] = linkId;
+    room.base.unusable += !usableEntry(from, to, length);
+}
+
+template <class Visit>
+void Graph::forEachLink(NodeIndex v, Visit visit) const {
+    const Graph& g = links();
+    for (LinkIndex l = g.recentHead_[v]; l != kNoLink; l = g.recent_[l].next) {
+        const RecentLink& r = g.recent_[l];
+        if (!visit(ListEntry{r.linkId, r.to, r.length})) return;
+    }
+    const Base& b = g.base_;
+    for (std::uint32_t i = b.firstOut[v]; i < b.firstOut[v + 1]; ++i)
+        if (!visit(ListEntry{b.linkIds[i], b.arcs[i].to, b.arcs[i].length})) return;
+}
+
+template <class ForEachEntry>
+void Graph::addBatch(BatchRoom& room, ForEachEntry forEach) noexcept {
+    if (mirror_) return;
+    std::vector<std::uint32_t>& count = room.base.firstOut;
+    count.assign(nodeCount() + 1, 0u);  // reserved
+    forEach([&count](std::int32_t, NodeIndex from, NodeIndex, float) { ++count[from]; });
+    for (const RecentLink& r : recent_) ++count[r.from];
+    layOut(room);
+    placeRecent(room);
+    // Newer than every recent link: in front of them.
+    forEach([this, &room](std::int32_t linkId, NodeIndex from, NodeIndex to, float length) {
+        placeEntry(room, linkId, from, to, length);
+    });
+    install(room.base);
+}
 
 }  // namespace viapath

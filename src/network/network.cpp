@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace viapath {
 
@@ -37,8 +38,8 @@ NodeIndex Network::nodeFor(std::int32_t id) noexcept {
     bool created = false;
     const NodeIndex v = nodes_.findOrAdd(id, created);
     if (created) {
-        forward_.addNode();
-        reverse_.addNode();
+        forward_.addNodes(1);
+        reverse_.addNodes(1);
     }
     return v;
 }
@@ -62,8 +63,8 @@ bool Network::insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t n
 
 bool Network::insertReservedLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB,
                                  double length, std::int32_t direction) noexcept {
-    if (direction != 1 && direction != -1 && direction != 0) return false;
-    if (direction != 0 && reverse_.isMirror()) return false;  // room was reserved without it
+    // A one-way link into a mirrored reverse graph had no room reserved.
+    if (!storable(direction)) return false;
     const float stored = storedLength(length);
     const NodeIndex a = nodeFor(nodeA);
     const NodeIndex b = nodeFor(nodeB);
@@ -84,17 +85,57 @@ bool Network::insertReservedLink(std::int32_t linkId, std::int32_t nodeA, std::i
     return true;
 }
 
+void Network::insertReservedLinks(LinkInput* links, std::size_t count) {
+    std::size_t entriesPerGraph = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        if (storable(links[k].direction)) entriesPerGraph += links[k].direction == 0 ? 2 : 1;
+    // Everything that can allocate, before anything is stored.
+    Graph::BatchRoom forwardRoom = forward_.roomForBatch(nodes_.capacity(), entriesPerGraph);
+    Graph::BatchRoom reverseRoom = reverse_.roomForBatch(nodes_.capacity(), entriesPerGraph);
+
+    // The nodes first, all at once in each graph; the links keep their
+    // nodes' indices in place of the ids.
+    const std::size_t before = nodes_.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        LinkInput& l = links[k];
+        if (!storable(l.direction)) continue;
+        bool created = false;
+        l.nodeA = static_cast<std::int32_t>(nodes_.findOrAdd(l.nodeA, created));
+        l.nodeB = static_cast<std::int32_t>(nodes_.findOrAdd(l.nodeB, created));
+        oneWayLinks_ += l.direction != 0;
+    }
+    forward_.addNodes(nodes_.size() - before);
+    reverse_.addNodes(nodes_.size() - before);
+    // The entries of each graph in the order insertReservedLink adds them.
+    const auto entries = [links, count, this](bool reversed) {
+        return [links, count, reversed, this](auto emit) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const LinkInput& l = links[k];
+                if (!storable(l.direction)) continue;
+                const auto a = static_cast<NodeIndex>(l.nodeA), b = static_cast<NodeIndex>(l.nodeB);
+                const std::int32_t d = reversed ? -l.direction : l.direction;
+                if (d >= 0) emit(l.linkId, a, b, l.length);
+                if (d <= 0) emit(l.linkId, b, a, l.length);
+            }
+        };
+    };
+    forward_.addBatch(forwardRoom, entries(false));
+    reverse_.addBatch(reverseRoom, entries(true));
+}
+
 std::int32_t Network::linkId(std::int32_t nodeA, std::int32_t nodeB,
                              std::int32_t direction) const {
     const Graph* g = direction == 1 ? &forward_ : direction == -1 ? &reverse_ : nullptr;
     if (g == nullptr) return -1;
     const NodeIndex a = nodes_.find(nodeA);
     if (a == kNoNode) return -1;
-    for (LinkIndex l = g->firstLink(a); l != kNoLink; l = g->link(l).next) {
-        const LinkRecord& r = g->link(l);
-        if (nodes_.id(r.to) == nodeB) return r.linkId;
-    }
-    return -1;
+    std::int32_t found = -1;
+    g->forEachLink(a, [&](const ListEntry& e) {
+        if (nodes_.id(e.to) != nodeB) return true;
+        found = e.linkId;
+        return false;
+    });
+    return found;
 }
 
 }  // namespace viapath

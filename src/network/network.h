@@ -12,6 +12,15 @@ namespace viapath {
 
 enum class Direction : std::int32_t { kBackward = -1, kBoth = 0, kForward = 1 };
 
+// One link of a bulk load, its length as stored (see storedLength).
+struct LinkInput {
+    std::int32_t linkId;
+    std::int32_t nodeA;
+    std::int32_t nodeB;
+    float length;
+    std::int32_t direction;
+};
+
 class Network {
 public:
     // The reverse graph starts as a mirror of the forward one (see
@@ -36,6 +45,12 @@ public:
     // Like insertLink, within room reserved before: never allocates.
     bool insertReservedLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB,
                             double length, std::int32_t direction) noexcept;
+    // The same as insertReservedLink for each of `links` in turn (those it
+    // would refuse are left out), after reserveRoom() for their nodes (no
+    // entries needed): the entries go straight into the graphs' array form.
+    // `links` serves as scratch: their nodes are left as dense indices.
+    // Allocates first: throws std::bad_alloc with nothing changed.
+    void insertReservedLinks(LinkInput* links, std::size_t count);
 
     // Id of the newest link from nodeA to nodeB in the forward (1) or reverse
     // (-1) graph; -1 when there is none or for another direction.
@@ -56,6 +71,9 @@ public:
 
 private:
     NodeIndex nodeFor(std::int32_t id) noexcept;
+    bool storable(std::int32_t direction) const {
+        return direction == 0 || ((direction == 1 || direction == -1) && !reverse_.isMirror());
+    }
 
     NodeIds nodes_;
     Graph forward_;

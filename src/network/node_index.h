@@ -29,6 +29,8 @@ public:
     NodeIndex findOrAdd(std::int32_t id, bool& created) noexcept;
 
     std::size_t size() const { return ids_.size(); }
+    // Ids that fit without allocating.
+    std::size_t capacity() const { return ids_.capacity(); }
     std::int32_t id(NodeIndex i) const { return ids_[i]; }
 
     // Dense indices in ascending signed id order. Merges the ids created since

@@ -91,15 +91,14 @@ inline std::string describe(const Network& net) {
     for (const Graph* g : {&net.forward(), &net.reverse()}) {
         s += "|";
         for (std::size_t v = 0; v < g->nodeCount(); ++v)
-            for (LinkIndex l = g->firstLink(static_cast<NodeIndex>(v)); l != kNoLink;
-                 l = g->link(l).next) {
-                const LinkRecord& r = g->link(l);
+            g->forEachLink(static_cast<NodeIndex>(v), [&](const ListEntry& r) {
                 float len = r.length;
                 std::uint32_t bits;
                 std::memcpy(&bits, &len, sizeof bits);
-                s += std::to_string(r.linkId) + ":" + std::to_string(ids.id(r.from)) + ">" +
+                s += std::to_string(r.linkId) + ":" + std::to_string(ids.id(v)) + ">" +
                      std::to_string(ids.id(r.to)) + "@" + std::to_string(bits) + " ";
-            }
+                return true;
+            });
     }
     return s;
 }

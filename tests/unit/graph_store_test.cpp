@@ -31,7 +31,10 @@ std::vector<float> storedLengths(const Engine& e, const Graph& g, std::int32_t f
     std::vector<float> out;
     const NodeIndex v = e.network().nodes().find(from);
     if (v == kNoNode) return out;
-    for (LinkIndex l = g.firstLink(v); l != kNoLink; l = g.link(l).next) out.push_back(g.link(l).length);
+    g.forEachLink(v, [&out](const ListEntry& e) {
+        out.push_back(e.length);
+        return true;
+    });
     return out;
 }
 

@@ -48,21 +48,24 @@ std::string compareGraph(const char* name, const NodeIds& nodes, const Graph& gr
         std::ostringstream where;
         where << name << " node " << n.id << ": ";
         if (v == kNoNode) return where.str() + "missing in the engine";
-        LinkIndex l = graph.firstLink(v);
-        int position = 0;
+        std::vector<ListEntry> list;
+        graph.forEachLink(v, [&list](const ListEntry& e) {
+            list.push_back(e);
+            return true;
+        });
+        std::size_t position = 0;
         for (const reference::LinkRecord* r = n.firstLink; r != nullptr; r = r->next, ++position) {
-            if (l == kNoLink) return where.str() + "engine list ends early";
-            const viapath::LinkRecord& got = graph.link(l);
+            if (position == list.size()) return where.str() + "engine list ends early";
+            const ListEntry& got = list[position];
             if (got.linkId != r->linkId || nodes.id(got.to) != r->to->id ||
-                floatBits(got.length) != floatBits(r->length) || nodes.id(got.from) != r->from) {
+                floatBits(got.length) != floatBits(r->length) || n.id != r->from) {
                 where << "entry " << position << " differs (engine link " << got.linkId << " to "
                       << nodes.id(got.to) << ", model link " << r->linkId << " to " << r->to->id
                       << ")";
                 return where.str();
             }
-            l = got.next;
         }
-        if (l != kNoLink) return where.str() + "engine list is longer";
+        if (position != list.size()) return where.str() + "engine list is longer";
     }
     return {};
 }
