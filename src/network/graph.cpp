@@ -11,18 +11,21 @@ void Graph::reserveRoom(std::size_t nodes, std::size_t links) {
     viapath::reserveRoom(distance_, nodes);
     viapath::reserveRoom(predecessor_, nodes);
     if (mirror_) return;
-    viapath::reserveRoom(base_.firstOut, nodes + 1);  // + 1: the end of the last node
     viapath::reserveRoom(recentHead_, nodes);
     viapath::reserveRoom(recent_, links);
+}
+
+void Graph::addNode() noexcept {
+    distance_.push_back(0.0f);
+    predecessor_.push_back(kNoNode);
+    if (!mirror_) recentHead_.push_back(kNoLink);
 }
 
 void Graph::addNodes(std::size_t count) noexcept {
     const std::size_t n = distance_.size() + count;
     distance_.resize(n, 0.0f);
     predecessor_.resize(n, kNoNode);
-    if (mirror_) return;
-    base_.firstOut.resize(n + 1, base_.firstOut.empty() ? 0 : base_.firstOut.back());
-    recentHead_.resize(n, kNoLink);
+    if (!mirror_) recentHead_.resize(n, kNoLink);
 }
 
 void Graph::addLink(std::int32_t linkId, NodeIndex from, NodeIndex to, float length) noexcept {
@@ -38,7 +41,7 @@ void Graph::detach(std::size_t nodes, std::size_t links) {
     const std::vector<std::uint32_t>& firstOut = source.base_.firstOut;
     const std::size_t entries = firstOut.empty() ? 0 : firstOut.back();
     Base base;
-    viapath::reserveRoom(base.firstOut, firstOut.size() + nodes + 1);
+    base.firstOut.reserve(firstOut.size());
     base.arcs.reset(new Arc[entries]);
     base.linkIds.reset(new std::int32_t[entries]);
     std::vector<LinkIndex> heads;
@@ -73,18 +76,21 @@ Graph::BatchRoom Graph::roomForBatch(std::size_t nodes, std::size_t entries) con
 
 void Graph::layOut(BatchRoom& room) const noexcept {
     const std::size_t n = nodeCount();
-    const std::uint32_t* old = base_.firstOut.data();
+    const std::vector<std::uint32_t>& old = base_.firstOut;
+    const std::size_t oldNodes = old.empty() ? 0 : old.size() - 1;
     std::vector<std::uint32_t>& firstOut = room.base.firstOut;
     Arc* arcs = room.base.arcs.get();
     std::int32_t* linkIds = room.base.linkIds.get();
     std::uint32_t at = 0;
     for (std::size_t v = 0; v < n; ++v) {
         const std::uint32_t newEnd = at + firstOut[v];
+        firstOut[v] = newEnd;
+        at = newEnd;
+        if (v >= oldNodes) continue;
         const std::uint32_t begin = old[v], end = old[v + 1];
         std::copy(base_.arcs.get() + begin, base_.arcs.get() + end, arcs + newEnd);
         std::copy(base_.linkIds.get() + begin, base_.linkIds.get() + end, linkIds + newEnd);
-        firstOut[v] = newEnd;
-        at = newEnd + (end - begin);
+        at += end - begin;
     }
     firstOut[n] = at;
     room.base.unusable = base_.unusable;
@@ -132,13 +138,11 @@ void Graph::buildUsableForm() {
 SearchGraph Graph::searchForm() {
     if (mirror_) return mirror_->searchForm();
     const std::size_t n = nodeCount();
-    if (!recent_.empty()) {
+    // Nodes come with links, so the base lacks nodes only while there are
+    // recent links; the check keeps the form whole all the same.
+    if (!recent_.empty() || base_.firstOut.size() != n + 1) {
         BatchRoom room = roomForBatch(n, 0);
         addBatch(room, [](auto) {});
-    }
-    if (n == 0) {
-        static const std::uint32_t kNoArcs = 0;
-        return SearchGraph{&kNoArcs, nullptr, 0};
     }
     if (base_.unusable == 0) return SearchGraph{base_.firstOut.data(), base_.arcs.get(), n};
     if (!usableBuilt_ || usableFirstOut_.size() != n + 1) buildUsableForm();

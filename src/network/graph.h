@@ -55,13 +55,14 @@ public:
     // Room for `nodes` more nodes and `links` more entries through addLink.
     // Throws std::bad_alloc with nothing changed.
     void reserveRoom(std::size_t nodes, std::size_t links);
-    // Both need reserveRoom() first; then neither allocates. A mirror takes
+    // All three need reserveRoom() first; then none allocates. A mirror takes
     // no links of its own.
+    void addNode() noexcept;
     void addNodes(std::size_t count) noexcept;
     void addLink(std::int32_t linkId, NodeIndex from, NodeIndex to, float length) noexcept;
     // Memory for a bulk addition of `entries` entries, the graph then having
     // at most `nodes` nodes. Throws std::bad_alloc with nothing changed.
-    struct BatchRoom;
+    class BatchRoom;
     BatchRoom roomForBatch(std::size_t nodes, std::size_t entries) const;
     // Adds many entries at once, with the same lists as addLink() for each
     // entry in turn, straight into a new base (the recent links with them).
@@ -96,14 +97,19 @@ public:
     float distance(NodeIndex v) const { return distance_[v]; }
     NodeIndex predecessor(NodeIndex v) const { return predecessor_[v]; }
 
-    // The entries of node v in a base are [firstOut[v], firstOut[v+1]).
+private:
+    // The entries of node v in a base are [firstOut[v], firstOut[v+1]); nodes
+    // created since it was laid out have none there.
     struct Base {
         std::vector<std::uint32_t> firstOut;
         std::unique_ptr<Arc[]> arcs;
         std::unique_ptr<std::int32_t[]> linkIds;
         std::size_t unusable = 0;  // entries that no search takes
     };
-    struct BatchRoom {
+
+public:
+    class BatchRoom {
+        friend class Graph;
         Base base;
     };
 
@@ -125,7 +131,7 @@ private:
                            float length) noexcept;
     void install(Base& fresh) noexcept;
     void buildUsableForm();
-    const Graph& links() const { return mirror_ ? *mirror_ : *this; }
+    const Graph& store() const { return mirror_ ? *mirror_ : *this; }
 
     Base base_;
     std::vector<LinkIndex> recentHead_;  // per node, kNoLink when none
@@ -158,12 +164,13 @@ inline void Graph::placeEntry(BatchRoom& room, std::int32_t linkId, NodeIndex fr
 
 template <class Visit>
 void Graph::forEachLink(NodeIndex v, Visit visit) const {
-    const Graph& g = links();
+    const Graph& g = store();
     for (LinkIndex l = g.recentHead_[v]; l != kNoLink; l = g.recent_[l].next) {
         const RecentLink& r = g.recent_[l];
         if (!visit(ListEntry{r.linkId, r.to, r.length})) return;
     }
     const Base& b = g.base_;
+    if (v + 1 >= b.firstOut.size()) return;  // created since the base was laid out
     for (std::uint32_t i = b.firstOut[v]; i < b.firstOut[v + 1]; ++i)
         if (!visit(ListEntry{b.linkIds[i], b.arcs[i].to, b.arcs[i].length})) return;
 }

@@ -38,8 +38,8 @@ NodeIndex Network::nodeFor(std::int32_t id) noexcept {
     bool created = false;
     const NodeIndex v = nodes_.findOrAdd(id, created);
     if (created) {
-        forward_.addNodes(1);
-        reverse_.addNodes(1);
+        forward_.addNode();
+        reverse_.addNode();
     }
     return v;
 }

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "files/topology_reader.h"
+#include "unit/files_test_support.h"
 #include "unit/model_comparison.h"
 #include "unit/reference_model.h"
 
@@ -49,9 +51,10 @@ const std::int32_t kDirections[] = {1, 1, 1, -1, -1, 0, 0, 0, 2, -2, kMin};
 const double kCoordinates[] = {0.0, -0.0, 1.0, 2.0, NAN, -NAN, 0x1.0000000000001p0};
 
 struct Op {
-    enum Kind { kInsLink, kStp, kStps, kPosToId } kind;
+    enum Kind { kInsLink, kStp, kStps, kPosToId, kLoadFile } kind;
     std::int32_t a, b, c, d;
     double length, x, y;
+    std::vector<Op> batch;  // kLoadFile: the file's records, as insLink operations
 
     std::string text() const {
         std::ostringstream out;
@@ -64,6 +67,10 @@ struct Op {
             case kStp: out << "stp(" << a << ")"; break;
             case kStps: out << "stps(" << a << ", " << b << ")"; break;
             case kPosToId: out << "posToId(" << x << ", " << y << ")"; break;
+            case kLoadFile:
+                out << "a topology file of";
+                for (const Op& l : batch) out << " " << l.text();
+                break;
         }
         return out.str();
     }
@@ -76,8 +83,30 @@ struct Op {
             case kStp: return e.stp(a);
             case kStps: return e.stps(a, b);
             case kPosToId: return e.posToId(x, y);
+            case kLoadFile: return load(e);
         }
         return 0;
+    }
+
+    // The engine reads the file; the model, which has no reader, takes the
+    // records one by one (those with a bad direction refuse themselves).
+    std::int64_t load(Engine& e) const {
+        using namespace testing_files;
+        std::vector<unsigned char> bytes;
+        putInt32(bytes, 0);
+        putInt32(bytes, static_cast<std::int32_t>(batch.size()));
+        for (const Op& l : batch) {
+            for (const std::int32_t field : {l.a, l.b, l.c}) putInt32(bytes, field);
+            putDouble(bytes, l.length);
+            putInt32(bytes, l.d);
+        }
+        TempPath path("diff");
+        writeBytes(path.c_str(), bytes);
+        return loadTopologyFile(e, path.c_str()) == TopologyLoad::kLoaded;
+    }
+    std::int64_t load(reference::Engine& model) const {
+        for (const Op& l : batch) l.apply(model);
+        return 1;
     }
 };
 
@@ -101,16 +130,13 @@ public:
     int pick(std::size_t n) { return pick(static_cast<int>(n)); }
 
     Op next() {
-        Op op{Op::kInsLink, 0, 0, 0, 0, 0.0, 0.0, 0.0};
+        Op op{Op::kInsLink, 0, 0, 0, 0, 0.0, 0.0, 0.0, {}};
         const int r = pick(100);
-        if (r < 58) {
-            op.kind = Op::kInsLink;
-            const int idKind = pick(10);
-            op.a = idKind == 0 ? kMin : idKind == 1 ? kMax : pick(6) - 1;
-            op.b = pool_[pick(pool_.size())];
-            op.c = pick(8) == 0 ? op.b : pool_[pick(pool_.size())];
-            op.length = kLengths[pick(sizeof kLengths / sizeof kLengths[0])];
-            op.d = kDirections[pick(sizeof kDirections / sizeof kDirections[0])];
+        if (r < 5) {
+            op.kind = Op::kLoadFile;
+            for (int n = 1 + pick(8); n > 0; --n) op.batch.push_back(link());
+        } else if (r < 58) {
+            op = link();
         } else if (r < 74) {
             op.kind = Op::kStp;
             op.a = anyNode();
@@ -123,6 +149,17 @@ public:
             op.x = kCoordinates[pick(sizeof kCoordinates / sizeof kCoordinates[0])];
             op.y = kCoordinates[pick(sizeof kCoordinates / sizeof kCoordinates[0])];
         }
+        return op;
+    }
+
+    Op link() {
+        Op op{Op::kInsLink, 0, 0, 0, 0, 0.0, 0.0, 0.0, {}};
+        const int idKind = pick(10);
+        op.a = idKind == 0 ? kMin : idKind == 1 ? kMax : pick(6) - 1;
+        op.b = pool_[pick(pool_.size())];
+        op.c = pick(8) == 0 ? op.b : pool_[pick(pool_.size())];
+        op.length = kLengths[pick(sizeof kLengths / sizeof kLengths[0])];
+        op.d = kDirections[pick(sizeof kDirections / sizeof kDirections[0])];
         return op;
     }
 
@@ -161,7 +198,7 @@ std::string runNetwork(unsigned long seed) {
         std::vector<std::int32_t> ids = reference::modelNodeIds(model);
         ids.insert(ids.end(), source.absent().begin(), source.absent().end());
         std::string d = reference::compareAnswers(engine, model, ids);
-        if (d.empty() && op.kind == Op::kInsLink) {
+        if (d.empty() && (op.kind == Op::kInsLink || op.kind == Op::kLoadFile)) {
             d = reference::compareLinkIds(engine, model, ids);
             if (d.empty()) d = reference::compareNetworks(engine, model);
         }
