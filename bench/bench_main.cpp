@@ -266,8 +266,9 @@ void writeTables(const std::vector<NetworkEntry>& networks, const Options& o,
         if (name.rfind("query/", 0) == 0) t << "| " << name.substr(6) << " | " << fmt(us, "%.4f") << " |\n";
     t << "\n### Loading: records to the first search (median ms)\n\n"
          "| network | viapath insLink + stp | viapath ReadTopoFile + stp | BGL CSR + search | "
-         "insLink path / stp | ReadTopoFile path / stp | BGL / viapath insLink |\n"
-         "|---|---:|---:|---:|---:|---:|---:|\n";
+         "insLink path / stp | ReadTopoFile path / stp | BGL / viapath insLink | "
+         "BGL / viapath ReadTopoFile |\n"
+         "|---|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const auto& s : networks) {
         if (!s.real || s.name == "rome99") continue;
         const double ins = median("load/viapath_inslink/" + s.name),
@@ -275,7 +276,7 @@ void writeTables(const std::vector<NetworkEntry>& networks, const Options& o,
                      bg = median("load/bgl_csr/" + s.name), p = median("stp/viapath/" + s.name);
         t << "| " << s.name << " | " << fmt(ins / 1000, "%.1f") << " | " << fmt(rd / 1000, "%.1f") << " | "
           << fmt(bg / 1000, "%.1f") << " | " << fmt(ins / p, "%.2f") << " | " << fmt(rd / p, "%.2f")
-          << " | " << fmt(bg / ins, "%.2f") << " |\n";
+          << " | " << fmt(bg / ins, "%.2f") << " | " << fmt(bg / rd, "%.2f") << " |\n";
     }
     t << "\n### Growth: ns per search / (arcs × log2 nodes)\n\n| network | nodes | arcs | viapath | BGL | "
          "LEMON | BFS floor |\n|---|---:|---:|---:|---:|---:|---:|\n";

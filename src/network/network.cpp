@@ -89,9 +89,11 @@ void Network::insertReservedLinks(LinkInput* links, std::size_t count) {
     std::size_t entriesPerGraph = 0;
     for (std::size_t k = 0; k < count; ++k)
         if (storable(links[k].direction)) entriesPerGraph += links[k].direction == 0 ? 2 : 1;
-    // Everything that can allocate, before anything is stored.
-    Graph::BatchRoom forwardRoom = forward_.roomForBatch(nodes_.capacity(), entriesPerGraph);
-    Graph::BatchRoom reverseRoom = reverse_.roomForBatch(nodes_.capacity(), entriesPerGraph);
+    // Everything that can allocate, before anything is stored; the node
+    // count to come is bounded by the ids' reserved room.
+    const std::size_t nodesAfter = std::min(nodes_.capacity(), nodes_.size() + 2 * count);
+    Graph::BatchRoom forwardRoom = forward_.roomForBatch(nodesAfter, entriesPerGraph);
+    Graph::BatchRoom reverseRoom = reverse_.roomForBatch(nodesAfter, entriesPerGraph);
 
     // The nodes first, all at once in each graph; the links keep their
     // nodes' indices in place of the ids.
