@@ -61,8 +61,9 @@ bool readLinks(InputFile& in, std::uint32_t count, bool sizeChecked, std::vector
         if (!in.readExactly(bytes.get(), n * kTopologyRecordBytes)) return false;
         for (std::size_t i = 0; i < n; ++i) {
             const TopologyRecord r = decodeTopologyRecord(bytes.get() + i * kTopologyRecordBytes);
-            if (validDirection(r.direction))
-                out.push_back(LinkInput{r.linkId, r.nodeA, r.nodeB, storedLength(r.length), r.direction});
+            if (!validDirection(r.direction)) continue;
+            out.push_back(
+                LinkInput{r.linkId, r.nodeA, r.nodeB, storedLength(r.length), r.direction});
         }
         have += static_cast<std::uint32_t>(n);
     }
@@ -88,7 +89,7 @@ std::size_t distinctCount(std::vector<std::int32_t>& values) {
     return static_cast<std::size_t>(std::unique(keys.begin(), keys.end()) - keys.begin());
 }
 
-// Makes room for every node of the links (and gives the reverse graph lists
+// Makes room for every node of the links (and gives the reverse graph entries
 // of its own when one of them is one-way), so that only the bulk insertion's
 // own allocation can fail. Throws std::bad_alloc (nothing is stored then,
 // only spare capacity may remain).
