@@ -10,6 +10,7 @@
 // medians then go into OUT/table.md and OUT/growth.dat.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -379,16 +380,26 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The repetitions of one network's benchmarks run in random order, so
+    // that a slow spell of this shared machine falls on viapath and its peers
+    // alike instead of on whichever ran then; one network at a time, so that
+    // the interleaving never reloads a network.
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    const bool chosen = std::any_of(rest.begin(), rest.end(), [](const char* a) {
+        return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+    });
+    if (!chosen) rest.push_back(interleave.data());
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    MedianReporter reporter;  // plain text: the log is read as a file
     for (const auto& s : networks) {
         registerSearches(s, o);
         if (s.name == "BAY") registerQueries(s, o);
         if (s.real && s.name != "rome99") registerLoading(s, o);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::ClearRegisteredBenchmarks();
+        releaseCurrent();
     }
-    int restCount = static_cast<int>(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
-    MedianReporter reporter;  // plain text: the log is read as a file
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    releaseCurrent();
     writeTables(networks, o, agreement);
     return 0;
 }

@@ -44,6 +44,8 @@ void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* 
             if (!(candidate < distance[target])) continue;
             distance[target] = candidate;
             predecessor[target] = cursor;
+            // A node in the queue is settled soon: fetch where its arcs begin.
+            __builtin_prefetch(firstOut + target);
             arrivals[arrival] = target;
             const std::uint64_t key = (std::uint64_t{bitsOf(candidate)} << 32) | arrival++;
             std::size_t at = ++size;
@@ -74,10 +76,11 @@ void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* 
                 break;
             }
         }
-        // The node after it is most often the new top: start fetching its data.
+        // The node after it is most often the new top: start fetching its
+        // arcs (their offset was fetched when it entered the queue).
         if (size > 0) {
             const NodeIndex next = arrivals[static_cast<std::uint32_t>(heap[1])];
-            __builtin_prefetch(firstOut + next);
+            __builtin_prefetch(arcs + firstOut[next]);
             __builtin_prefetch(distance + next);
         }
     }
