@@ -76,12 +76,17 @@ void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* 
                 break;
             }
         }
-        // The node after it is most often the new top: start fetching its
-        // arcs (their offset was fetched when it entered the queue).
+        // The node after it is most often the new top, and the one after
+        // that one of its two children: start fetching their arcs (the
+        // offsets were fetched when they entered the queue).
         if (size > 0) {
             const NodeIndex next = arrivals[static_cast<std::uint32_t>(heap[1])];
             __builtin_prefetch(arcs + firstOut[next]);
             __builtin_prefetch(distance + next);
+            for (std::size_t child = 2; child <= 3 && child <= size; ++child) {
+                const NodeIndex later = arrivals[static_cast<std::uint32_t>(heap[child])];
+                __builtin_prefetch(arcs + firstOut[later]);
+            }
         }
     }
 }
