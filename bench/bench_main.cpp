@@ -384,9 +384,10 @@ int main(int argc, char** argv) {
     // that a slow spell of this shared machine falls on viapath and its peers
     // alike instead of on whichever ran then; one network at a time, so that
     // the interleaving never reloads a network.
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    const bool chosen = std::any_of(rest.begin(), rest.end(), [](const char* a) {
-        return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+    const std::string flag = "--benchmark_enable_random_interleaving";
+    std::string interleave = flag + "=true";
+    const bool chosen = std::any_of(rest.begin(), rest.end(), [&flag](const char* a) {
+        return std::strncmp(a, flag.c_str(), flag.size()) == 0;
     });
     if (!chosen) rest.push_back(interleave.data());
     int restCount = static_cast<int>(rest.size());

@@ -1,5 +1,6 @@
 #include "network/graph.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -108,13 +109,11 @@ void Graph::install(Base& fresh) noexcept {
     }
     std::vector<std::uint32_t>().swap(usableFirstOut_);
     usableArcs_.reset();
-    usableBuilt_ = false;
 }
 
 void Graph::buildUsableForm() {
     // Drop the stale form first: holding old and new at once would raise the
     // peak memory of a large network.
-    usableBuilt_ = false;
     std::vector<std::uint32_t>().swap(usableFirstOut_);
     usableArcs_.reset();
     const std::size_t n = nodeCount();
@@ -132,7 +131,6 @@ void Graph::buildUsableForm() {
     first[n] = k;
     usableFirstOut_.swap(first);
     usableArcs_ = std::move(arcs);
-    usableBuilt_ = true;
 }
 
 SearchGraph Graph::searchForm() {
@@ -145,7 +143,7 @@ SearchGraph Graph::searchForm() {
         addBatch(room, [](auto) {});
     }
     if (base_.unusable == 0) return SearchGraph{base_.firstOut.data(), base_.arcs.get(), n};
-    if (!usableBuilt_ || usableFirstOut_.size() != n + 1) buildUsableForm();
+    if (usableFirstOut_.size() != n + 1) buildUsableForm();
     return SearchGraph{usableFirstOut_.data(), usableArcs_.get(), n};
 }
 

@@ -10,7 +10,6 @@
 // scatter; a bulk load goes into the base directly.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -140,10 +139,10 @@ private:
     std::vector<float> distance_;
     std::vector<NodeIndex> predecessor_;
 
-    // Only when the base holds unusable entries: the base without them.
+    // Only when the base holds unusable entries: the base without them
+    // (empty until built, and after every new layout).
     std::vector<std::uint32_t> usableFirstOut_;
     std::unique_ptr<Arc[]> usableArcs_;
-    bool usableBuilt_ = false;
     Graph* mirror_ = nullptr;  // the graph whose links these are, if any
 };
 
