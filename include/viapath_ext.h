@@ -1,0 +1,122 @@
+/*
+ * viapath extended interface: what hosts need beyond the nine functions of
+ * viapath.h, over the same network (matrices computed inside the library on
+ * all cores, the link a route travels, node coordinates and snapping, a table
+ * export with a progress callback instead of the dialog).
+ *
+ * Served by libviapath.so (together with the nine) and, on Windows, by
+ * viapath_ext.dll (the nine plus these); viapath.dll itself keeps exactly its
+ * nine exports. Every name starts with viapath_. cdecl on every platform.
+ *
+ * The same rules as the nine: one network per loaded library, calls one at a
+ * time (the matrix and the table export use threads of their own inside the
+ * call and return when they are done), no exception ever crosses this
+ * interface, and bad arguments give a status, never a crash.
+ *
+ * Distances are exactly those of stp: the same float32 sums and ties.
+ */
+#ifndef VIAPATH_EXT_H
+#define VIAPATH_EXT_H
+
+#include <stdint.h>
+
+#include "viapath.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Status codes: 0 is success, every failure is negative. */
+#define VIAPATH_OK 0
+#define VIAPATH_E_ARGUMENT (-1)  /* a null pointer, a negative count, a bad mode */
+#define VIAPATH_E_NO_NODE (-2)   /* a node id that is not in the network */
+#define VIAPATH_E_MEMORY (-3)    /* out of memory; nothing changed */
+#define VIAPATH_E_IO (-4)        /* a file could not be opened, read or written */
+#define VIAPATH_E_CANCELLED (-5) /* a callback asked to stop; whole rows were delivered */
+#define VIAPATH_E_NO_COORDS (-6) /* no node has coordinates */
+#define VIAPATH_E_FORMAT (-7)    /* a file is not in the expected layout */
+
+/* The library's version, "MAJOR.MINOR.PATCH". */
+VIAPATH_API const char* VIAPATH_CALL viapath_version(void);
+
+/* A short English text for the last failure of an extended call on this
+ * thread (the file name and the system's reason for VIAPATH_E_IO); "" after
+ * a success. Valid until the next extended call on the same thread. */
+VIAPATH_API const char* VIAPATH_CALL viapath_last_error(void);
+
+/* 1 when the node id is in the network, 0 otherwise. */
+VIAPATH_API int VIAPATH_CALL viapath_has_node(int32_t node);
+
+/* The id of the link by which the last stp (over the forward graph) reached
+ * `node`: the link the search relaxed, so among parallel links the one the
+ * route travels, ties broken as the search breaks them. -1 for the source and
+ * for a node the search did not reach, -2 for an unknown node. */
+VIAPATH_API int32_t VIAPATH_CALL viapath_tree_link(int32_t node);
+
+/* Called once per source row, in source order, on the calling thread:
+ * `row` is the source's index in `sources`, `distances` its `target_count`
+ * cells (valid only during the call). Return 0 to go on, anything else to
+ * stop (the call then returns VIAPATH_E_CANCELLED). */
+typedef int(VIAPATH_CALL* viapath_row_fn)(void* user, int32_t row, const float* distances);
+
+/* Distances from every source to every target: cell [s][t] is what pv(t, 1)
+ * gives after stp(sources[s]), as a float; +infinity where t is not reached.
+ * Rows are computed on `threads` threads (0: the default, see
+ * viapath_default_threads), each with its own search state, and delivered in
+ * source order; at most a few rows per thread are held at once. Neither
+ * changes the results of the host's last stp or stps.
+ * VIAPATH_E_NO_NODE (nothing delivered) when any source or target is not in
+ * the network. */
+VIAPATH_API int VIAPATH_CALL viapath_matrix_rows(const int32_t* sources, int32_t source_count,
+                                                 const int32_t* targets, int32_t target_count,
+                                                 int threads, viapath_row_fn on_row, void* user);
+
+/* The same into `out` (source_count * target_count floats, row-major). */
+VIAPATH_API int VIAPATH_CALL viapath_matrix(const int32_t* sources, int32_t source_count,
+                                            const int32_t* targets, int32_t target_count,
+                                            int threads, float* out);
+
+/* How many threads a matrix or table export uses when asked for 0: the
+ * environment variable VIAPATH_THREADS when it holds a positive number, else
+ * one per core, fewer when the memory each needs is short. */
+VIAPATH_API int VIAPATH_CALL viapath_default_threads(void);
+
+/* Called after each row of the table export with the rows written so far and
+ * the total; return 0 to go on, anything else to stop after whole rows. */
+typedef int(VIAPATH_CALL* viapath_progress_fn)(void* user, int32_t rows_done, int32_t rows_total);
+
+/* SaveStpFile's table (the same bytes, mode 0 predecessors, 1 distances)
+ * without the dialog: progress through the callback (may be null).
+ * VIAPATH_OK when the whole table was written, VIAPATH_E_CANCELLED when the
+ * callback stopped it (whole rows stay in the file), VIAPATH_E_IO with the
+ * reason in viapath_last_error when the file could not be written. */
+VIAPATH_API int VIAPATH_CALL viapath_save_table(const char* path, int mode, int threads,
+                                                viapath_progress_fn progress, void* user);
+
+/* Node coordinates, for snapping. Kinds: planar (projected x, y; distances
+ * in the coordinates' own unit) or longitude/latitude in degrees (distances
+ * in metres on a sphere of radius 6,371,008.8 m, great-circle). */
+#define VIAPATH_COORDS_PLANAR 0
+#define VIAPATH_COORDS_LONLAT 1
+
+/* Sets the coordinates of `count` nodes (replacing earlier ones of the same
+ * ids) and the kind of all coordinates. Ids need not be in the network yet. */
+VIAPATH_API int VIAPATH_CALL viapath_set_coords(const int32_t* nodes, const double* x,
+                                                const double* y, int32_t count, int kind);
+
+/* Reads a coordinates file (layout in docs/formats.md) as viapath_set_coords. */
+VIAPATH_API int VIAPATH_CALL viapath_load_coords(const char* path);
+
+/* The coordinates of one node: VIAPATH_OK, or VIAPATH_E_NO_NODE when it has none. */
+VIAPATH_API int VIAPATH_CALL viapath_node_coords(int32_t node, double* x, double* y);
+
+/* The node with coordinates nearest to (x, y) by the coordinates' kind (ties:
+ * the smaller id), and its distance. VIAPATH_E_NO_COORDS when none has any. */
+VIAPATH_API int VIAPATH_CALL viapath_nearest_node(double x, double y, int32_t* node,
+                                                  double* distance);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VIAPATH_EXT_H */
