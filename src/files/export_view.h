@@ -23,6 +23,7 @@
 // shows them on another thread must hand them over itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -66,6 +67,13 @@ public:
     virtual void setCaption(int percent) = 0;
     // Ends the dialog, so that runDialog() returns.
     virtual void endDialog(std::uintptr_t result) = 0;
+
+    // For views that report more than the dialog shows; by default nothing.
+    // Every row written, counted from 1 (worker thread).
+    virtual void rowsWritten(std::size_t /*done*/, std::size_t /*total*/) {}
+    // The file could not be created (`creating`) or written; `error` is the
+    // errno value the system gave, 0 when it gave none (worker thread).
+    virtual void fileFailed(bool /*creating*/, int /*error*/) {}
 };
 
 // An ExportView whose worker is a std::thread; a host view need only show

@@ -1,5 +1,7 @@
 #include "files/output_file.h"
 
+#include <cerrno>
+
 namespace viapath {
 
 namespace {
@@ -12,8 +14,13 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::open(const char* path) {
     if (f_ || path == nullptr) return false;
+    errno = 0;
+    error_ = 0;
     f_ = std::fopen(path, "wb");
-    if (!f_) return false;
+    if (!f_) {
+        error_ = errno;
+        return false;
+    }
     // Larger writes than the default buffer; stdio writes a block of at
     // least the buffer's size straight through.
     std::setvbuf(f_, nullptr, _IOFBF, kBufferBytes);
@@ -23,17 +30,25 @@ bool OutputFile::open(const char* path) {
 
 bool OutputFile::write(const void* data, std::size_t bytes) {
     if (!f_ || failed_) return false;
-    if (bytes != 0 && std::fwrite(data, 1, bytes, f_) != bytes) failed_ = true;
-    return !failed_;
+    errno = 0;
+    if (bytes != 0 && std::fwrite(data, 1, bytes, f_) != bytes) return failedNow();
+    return true;
+}
+
+bool OutputFile::failedNow() {
+    if (!failed_) error_ = errno;
+    failed_ = true;
+    return false;
 }
 
 bool OutputFile::close() {
     if (!f_) return false;
-    bool ok = !failed_;
-    if (std::fflush(f_) != 0 || std::ferror(f_)) ok = false;
-    if (std::fclose(f_) != 0) ok = false;
+    errno = 0;
+    if (std::fflush(f_) != 0 || std::ferror(f_)) failedNow();
+    errno = 0;
+    if (std::fclose(f_) != 0) failedNow();
     f_ = nullptr;
-    return ok;
+    return !failed_;
 }
 
 }  // namespace viapath

@@ -20,10 +20,15 @@ public:
     bool write(const void* data, std::size_t bytes);
     // Flushes and closes; true only when everything reached the file.
     bool close();
+    // The errno value of the first failure, 0 when the system gave none.
+    int error() const { return error_; }
 
 private:
+    bool failedNow();
+
     std::FILE* f_ = nullptr;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 }  // namespace viapath

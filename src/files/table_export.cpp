@@ -79,25 +79,40 @@ private:
     // true when the file was written completely or the export was cancelled
     // with whole rows; false for a file that could not be written.
     bool writeFile() noexcept {
-        if (!hasPath_ || !out_.open(path_.c_str())) return false;
+        if (!hasPath_) return false;
+        if (!out_.open(path_.c_str())) {
+            show([&] { view_.fileFailed(true, out_.error()); });
+            return false;
+        }
         if (mode_ == 0 || mode_ == 1) {
             rowCount_ = engine_.network().nodes().size();
             const CellKind kind = mode_ == 0 ? CellKind::kPredecessor : CellKind::kDistance;
             if (writeTableRows(engine_.network(), kind, threads_, *this) == RowsOutcome::kFailed) {
-                out_.close();
+                // Rows that ran out of memory leave a sound file: only a file
+                // that failed reports so.
+                if (!out_.close() || writeFailed_) reportWriteFailure();
                 return false;
             }
         }
-        return out_.close();
+        if (out_.close()) return true;
+        reportWriteFailure();
+        return false;
+    }
+
+    void reportWriteFailure() noexcept {
+        show([&] { view_.fileFailed(false, out_.error()); });
     }
 
     bool stopRequested() override { return (flags_.load() & kCancelled) != 0; }
 
     bool writeRow(const unsigned char* bytes, std::size_t size) override {
-        return out_.write(bytes, size);
+        if (out_.write(bytes, size)) return true;
+        writeFailed_ = true;
+        return false;
     }
 
     void rowWritten(std::size_t rowNumber) override {
+        show([&] { view_.rowsWritten(rowNumber, rowCount_); });
         const auto percent = static_cast<int>(static_cast<unsigned long long>(rowNumber) * 100u /
                                               static_cast<unsigned long long>(rowCount_));
         if (percent == lastPercent_) return;
@@ -120,6 +135,7 @@ private:
     OutputFile out_;
     std::size_t rowCount_ = 0;
     int lastPercent_ = 0;
+    bool writeFailed_ = false;
 };
 
 }  // namespace

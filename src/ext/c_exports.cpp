@@ -1,0 +1,41 @@
+// The extended C interface (viapath_ext.h) over the process-wide Engine of
+// the nine functions. Each function only checks what the host passed in and
+// hands over; the work is in the modules named here.
+#include "viapath_ext.h"
+
+#include "engine/process_engine.h"
+#include "ext/guarded_call.h"
+#include "ext/network_queries.h"
+#include "ext/table_save.h"
+#include "jobs/thread_count.h"
+
+using viapath::processEngine;
+namespace ext = viapath::ext;
+
+extern "C" {
+
+VIAPATH_API const char* VIAPATH_CALL viapath_version(void) { return VIAPATH_VERSION_TEXT; }
+
+VIAPATH_API const char* VIAPATH_CALL viapath_last_error(void) { return ext::lastError(); }
+
+VIAPATH_API int VIAPATH_CALL viapath_has_node(int32_t node) {
+    ext::clearLastError();
+    return ext::hasNode(processEngine(), node) ? 1 : 0;
+}
+
+VIAPATH_API int32_t VIAPATH_CALL viapath_tree_link(int32_t node) {
+    ext::clearLastError();
+    return ext::treeLink(processEngine(), node);
+}
+
+VIAPATH_API int VIAPATH_CALL viapath_default_threads(void) {
+    ext::clearLastError();
+    return static_cast<int>(viapath::defaultThreadCount());
+}
+
+VIAPATH_API int VIAPATH_CALL viapath_save_table(const char* path, int mode, int threads,
+                                                viapath_progress_fn progress, void* user) {
+    return ext::saveTable(processEngine(), path, mode, threads, progress, user);
+}
+
+}  // extern "C"

@@ -1,0 +1,21 @@
+// Which of a node's incoming links the last search over a graph relaxed last.
+//
+// The search keeps only the predecessor node, but a host that follows a route
+// needs the link: among parallel links from the predecessor u to v, the one
+// whose single-precision sum distance[u] + length first gave distance[v]
+// while u's arcs were scanned. Comparisons are strict, so a later entry with
+// an equal sum never replaced it: it is the first such entry in scan order
+// (u's list, newest first, leaving out the entries that no search takes).
+#pragma once
+
+#include <cstdint>
+
+#include "network/graph.h"
+
+namespace viapath {
+
+// The id of that link into `v` in `graph`'s last results; false for the
+// source, for a node the search did not reach and for one created since.
+bool treeLinkId(const Graph& graph, NodeIndex v, std::int32_t& linkId);
+
+}  // namespace viapath

@@ -1,0 +1,49 @@
+// The extended interface as a host sees it: the built shared library loaded
+// into the test process, its functions found by name. Each test runs in a
+// process of its own, so each starts from a freshly loaded, empty library.
+#pragma once
+
+#include <dlfcn.h>
+
+#include "viapath_ext.h"
+
+namespace viapath::testing_ext {
+
+struct ExtLibrary {
+    void* handle = nullptr;
+#define VIAPATH_EXT_FUNCTION(name) decltype(&::name) name = nullptr;
+#define VIAPATH_EXT_FUNCTIONS                                                                      \
+    VIAPATH_EXT_FUNCTION(InsLink)                                                                  \
+    VIAPATH_EXT_FUNCTION(stp)                                                                      \
+    VIAPATH_EXT_FUNCTION(stps)                                                                     \
+    VIAPATH_EXT_FUNCTION(pi)                                                                       \
+    VIAPATH_EXT_FUNCTION(pv)                                                                       \
+    VIAPATH_EXT_FUNCTION(SaveStpFile)                                                              \
+    VIAPATH_EXT_FUNCTION(viapath_version)                                                          \
+    VIAPATH_EXT_FUNCTION(viapath_last_error)                                                       \
+    VIAPATH_EXT_FUNCTION(viapath_has_node)                                                         \
+    VIAPATH_EXT_FUNCTION(viapath_tree_link)                                                        \
+    VIAPATH_EXT_FUNCTION(viapath_default_threads)                                                  \
+    VIAPATH_EXT_FUNCTION(viapath_save_table)
+    VIAPATH_EXT_FUNCTIONS
+#undef VIAPATH_EXT_FUNCTION
+
+    // false when the library or any function is missing.
+    bool open() {
+        handle = dlopen(VIAPATH_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return false;
+        bool all = true;
+#define VIAPATH_EXT_FUNCTION(name)                                                                 \
+    name = reinterpret_cast<decltype(name)>(dlsym(handle, #name));                                 \
+    all = all && name != nullptr;
+        VIAPATH_EXT_FUNCTIONS
+#undef VIAPATH_EXT_FUNCTION
+        return all;
+    }
+    ~ExtLibrary() {
+        if (handle) dlclose(handle);
+    }
+};
+#undef VIAPATH_EXT_FUNCTIONS
+
+}  // namespace viapath::testing_ext
