@@ -30,6 +30,13 @@
 #ifndef VIAPATH_H
 #define VIAPATH_H
 
+/* The version of this header and of the library built with it. The build
+ * refuses to configure when these differ from the version it is given. */
+#define VIAPATH_VERSION_MAJOR 0
+#define VIAPATH_VERSION_MINOR 2
+#define VIAPATH_VERSION_PATCH 0
+#define VIAPATH_VERSION_STRING "0.2.0"
+
 #if defined(_WIN32)
 #define VIAPATH_CALL __cdecl
 #if defined(VIAPATH_BUILDING)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need on Debian 12. Usage:
-#   scripts/setup.sh            the Linux build (cmake, g++, GoogleTest)
+#   scripts/setup.sh            the Linux build (cmake, g++, GoogleTest, pkg-config)
 #   scripts/setup.sh --all      also the Windows cross-build and Wine with a virtual display
 set -euo pipefail
 
 want=(cmake g++ make googletest libgtest-dev xz-utils python3 liblzma-dev zlib1g-dev)
+# The check of the installed tree: pkg-config, readelf.
+want+=(pkgconf binutils)
 if [[ "${1:-}" == "--all" ]]; then
   want+=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth)
   # The host examples in other languages and the Python binding's tests.

@@ -13,6 +13,9 @@ cmake --preset linux >/dev/null
 cmake --build --preset linux -j"$jobs"
 ctest --preset linux -j"$jobs"
 
+step "Installed tree: find_package, pkg-config, the README's host"
+bash scripts/check_install.sh build/linux
+
 step "Linux under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset linux-asan >/dev/null
 cmake --build --preset linux-asan -j"$jobs"

@@ -162,8 +162,8 @@ TEST(TopologyReader, TwoFilesInARowKeepBoth) {
 
 TEST(TopologyReader, LoadsARealRoadNetwork) {
     // rome99 as a topology file: one-way arcs, ids by position.
-    std::ifstream in(VIAPATH_SHARED_DATA "/rome99.gr");
-    if (!in) GTEST_SKIP() << "no shared data";
+    std::ifstream in(VIAPATH_TEST_DATA "/rome99.gr");
+    ASSERT_TRUE(in) << VIAPATH_TEST_DATA "/rome99.gr";
     std::vector<Link> links;
     std::string tag;
     while (in >> tag) {

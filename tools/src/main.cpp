@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "viapath.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -74,7 +75,8 @@ const Command kCommands[] = {
 };
 
 void printUsage(std::FILE* to) {
-    std::fprintf(to, "usage: viapath COMMAND [ARGUMENTS] [--json] [--help]\n\ncommands:\n");
+    std::fprintf(to, "usage: viapath COMMAND [ARGUMENTS] [--json] [--help]\n"
+                     "       viapath --version\n\ncommands:\n");
     for (const Command& c : kCommands) std::fprintf(to, "  %-8s %s\n", c.name, c.summary);
     std::fprintf(to,
                  "\nStart with: viapath demo\n"
@@ -97,6 +99,10 @@ int main(int argc, char** argv) {
         return tool::kUsage;
     }
     const std::string name = argv[1];
+    if (name == "--version") {
+        std::printf("viapath %s\n", VIAPATH_VERSION_STRING);
+        return tool::kOk;
+    }
     if (name == "--help" || name == "-h" || name == "help") {
         printUsage(stdout);
         return tool::kOk;

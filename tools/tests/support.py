@@ -1,7 +1,7 @@
 """Helpers for the end-to-end tests of the viapath command.
 
 The tests run the built tool (path in VIAPATH_TOOL) on small fixtures they
-write themselves and on the real networks in ../shared/data (VIAPATH_DATA),
+write themselves and on the real networks in tests/data (VIAPATH_DATA),
 and check its output against facts computed here independently: counts read
 straight from the source files, and a plain Dijkstra in float32 arithmetic.
 """
@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 TOOL = os.environ.get("VIAPATH_TOOL", "viapath")
-DATA = os.environ.get("VIAPATH_DATA", os.path.join(os.path.dirname(__file__), "../../../shared/data"))
+DATA = os.environ.get("VIAPATH_DATA", os.path.join(os.path.dirname(__file__), "../../tests/data"))
 SKIP = 77  # ctest SKIP_RETURN_CODE
 
 failures = []
