@@ -29,7 +29,7 @@ const Command kCommands[] = {
      "  --table FILE  keep the distance table in FILE (otherwise it is removed)\n"
      "  --json        print the results as one JSON object\n"},
     {"convert", tool::runConvert, "turn a DIMACS, PACE or CSV network into a topology file",
-     "usage: viapath convert IN OUT.topo [--json]\n"
+     "usage: viapath convert IN OUT.topo [--coords FILE.co] [--coords-kind KIND] [--json]\n"
      "Reads IN (a file, or - for standard input; xz or gzip compressed data is\n"
      "unpacked) and writes the topology file OUT.topo. IN may be:\n"
      "  DIMACS shortest-path  'p sp N M' then arcs 'a U V W': one-way links, the\n"
@@ -42,7 +42,14 @@ const Command kCommands[] = {
      "                        any order; coordinates become node ids by PosToID);\n"
      "                        direction 1 a to b, -1 b to a, 0 both ways\n"
      "Lines starting with 'c' are comments in DIMACS and PACE. A bad line stops the\n"
-     "conversion with its line number; OUT.topo is then not written.\n"},
+     "conversion with its line number; OUT.topo is then not written.\n"
+     "Node coordinates (CSV x_a,y_a,x_b,y_b, or --coords) go to OUT.coords beside\n"
+     "OUT.topo (other names: OUT.coords appended), for points @X,Y and pictures:\n"
+     "  --coords FILE.co     a DIMACS coordinates file: 'v ID X Y', X longitude and\n"
+     "                       Y latitude in millionths of a degree\n"
+     "  --coords-kind KIND   planar (projected, distances in their unit) or lonlat\n"
+     "                       (degrees, great-circle metres); default lonlat for\n"
+     "                       --coords, planar for CSV coordinates\n"},
     {"info", tool::runInfo, "check a topology file: counts, damage, components",
      "usage: viapath info FILE.topo [--json]\n"
      "Prints the header, the record count, the nodes, the links by direction,\n"
