@@ -6,14 +6,16 @@
 
 #include "batch.h"
 #include "commands.h"
+#include "geojson_writer.h"
 #include "network_load.h"
 #include "node_argument.h"
 #include "route_query.h"
+#include "viapath_ext.h"
 
 namespace tool {
 namespace {
 
-enum class Format { Text, Json, Csv };
+enum class Format { Text, Json, Csv, GeoJson };
 
 // --json is short for --format json; a batch writes CSV unless told otherwise.
 Format formatOption(Args& args, bool batch) {
@@ -22,7 +24,30 @@ Format formatOption(Args& args, bool batch) {
     if (name == "json") return Format::Json;
     if (name == "csv" && batch) return Format::Csv;
     if (name == "text" && !batch) return Format::Text;
-    fail(kUsage, "--format is " + std::string(batch ? "csv or json" : "text or json") + " here, not " + name);
+    if (name == "geojson" && !batch) return Format::GeoJson;
+    fail(kUsage, "--format is " + std::string(batch ? "csv or json" : "text, json or geojson") + " here, not " + name);
+}
+
+// The nodes' coordinates for GeoJSON, from the sidecar.
+NodePosition sidecarPositions(NodeArguments& nodes, const std::string& path) {
+    nodes.loadCoords(true);
+    return [path](std::int32_t node, double& x, double& y) {
+        if (viapath_node_coords(node, &x, &y) != VIAPATH_OK)
+            fail(kFailed, "node " + std::to_string(node) + " has no coordinates in the sidecar of " + path);
+    };
+}
+
+// The points given for A and B, with the nodes they were snapped to.
+void snapsJson(Json& j, const NodeChoice& a, const NodeChoice& b) {
+    if (!a.snapped && !b.snapped) return;
+    j.key("snapped").beginObject();
+    if (a.snapped) snapJson(j.key("from"), a);
+    if (b.snapped) snapJson(j.key("to"), b);
+    j.endObject();
+}
+void snapsText(const NodeChoice& a, const NodeChoice& b) {
+    if (a.snapped) std::printf("A %s\n", snapText(a).c_str());
+    if (b.snapped) std::printf("B %s\n", snapText(b).c_str());
 }
 
 void routeJson(Json& j, const RouteAnswer& r) {
@@ -110,20 +135,29 @@ int runRoute(Args& args) {
     const std::string pairs = args.option("--pairs", "");
     const bool batch = !pairs.empty();
     const Format format = formatOption(args, batch);
+    NodeArguments nodes(args, "");
     const auto& pos = queryPositionals(args, batch, kRouteUsage);
     const std::string path = pos[0];
-    NodeArguments nodes(path);
+    nodes.setTopology(path);
     if (!batch) {
         const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
         const LoadedNetwork net = loadNetwork("route", path);
         const RouteAnswer r = findRoute(net, path, a.node, b.node);
         if (format == Format::Text) {
+            snapsText(a, b);
             printRouteText(r);
+            return kOk;
+        }
+        if (format == Format::GeoJson) {
+            GeoJsonCollection features(sidecarPositions(nodes, path));
+            features.addRoute(r, "shortest");
+            std::printf("%s\n", features.text().c_str());
             return kOk;
         }
         Json j;
         j.beginObject().field("command", "route");
         routeJson(j, r);
+        snapsJson(j, a, b);
         std::printf("%s\n", j.endObject().text().c_str());
         return kOk;
     }
@@ -132,7 +166,8 @@ int runRoute(Args& args) {
     return runBatch(
         "route", pairs,
         [&](const PairLine& p) {
-            const RouteAnswer r = findRoute(net, path, nodes.resolve(p.a, "A").node, nodes.resolve(p.b, "B").node);
+            const NodeChoice a = nodes.resolve(p.a, "A"), b = nodes.resolve(p.b, "B");
+            const RouteAnswer r = findRoute(net, path, a.node, b.node);
             if (format == Format::Csv) {
                 std::printf("%lld,%d,%d,%s,%zu,%s,%s,\n", static_cast<long long>(p.line), r.from, r.to,
                             formatFloat(r.length).c_str(), r.linkIds.size(), joined(r.nodes).c_str(),
@@ -142,6 +177,7 @@ int runRoute(Args& args) {
             Json j;
             j.beginObject().field("line", p.line);
             routeJson(j, r);
+            snapsJson(j, a, b);
             std::printf("%s\n", j.endObject().text().c_str());
         },
         [&](const PairLine& p, const Failure& f) {
@@ -157,22 +193,34 @@ int runVia(Args& args) {
     const Format format = formatOption(args, batch);
     const bool all = args.flag("--all");
     const std::string topText = args.option("--top", batch ? "3" : "10");
+    NodeArguments nodes(args, "");
     const auto& pos = queryPositionals(args, batch, kViaUsage);
     std::int32_t top;
     if (!parseInt32(topText, top) || top < 1) fail(kUsage, "--top needs a whole number of 1 or more");
     const std::string path = pos[0];
-    NodeArguments nodes(path);
+    nodes.setTopology(path);
     if (!batch) {
         const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
         const LoadedNetwork net = loadNetwork("via", path);
         const ViaAnswer v = rankVia(net.report.nodes, path, a.node, b.node, top, all);
         if (format == Format::Text) {
+            snapsText(a, b);
             printViaText(v, all);
+            return kOk;
+        }
+        if (format == Format::GeoJson) {
+            // The shortest route as the line the via nodes branch off from.
+            const RouteAnswer r = findRoute(net, path, a.node, b.node);
+            GeoJsonCollection features(sidecarPositions(nodes, path));
+            features.addRoute(r, "shortest");
+            for (std::size_t k = 0; k < v.entries.size(); ++k) features.addVia(v, k);
+            std::printf("%s\n", features.text().c_str());
             return kOk;
         }
         Json j;
         j.beginObject().field("command", "via");
         viaJson(j, v, all);
+        snapsJson(j, a, b);
         std::printf("%s\n", j.endObject().text().c_str());
         return kOk;
     }
@@ -181,12 +229,13 @@ int runVia(Args& args) {
     return runBatch(
         "via", pairs,
         [&](const PairLine& p) {
-            const std::int32_t a = nodes.resolve(p.a, "A").node, b = nodes.resolve(p.b, "B").node;
-            const ViaAnswer v = rankVia(net.report.nodes, path, a, b, top, all);
+            const NodeChoice a = nodes.resolve(p.a, "A"), b = nodes.resolve(p.b, "B");
+            const ViaAnswer v = rankVia(net.report.nodes, path, a.node, b.node, top, all);
             if (format == Format::Json) {
                 Json j;
                 j.beginObject().field("line", p.line);
                 viaJson(j, v, all);
+                snapsJson(j, a, b);
                 std::printf("%s\n", j.endObject().text().c_str());
                 return;
             }

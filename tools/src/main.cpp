@@ -91,6 +91,33 @@ const Command kCommands[] = {
      "                 one JSON line per pair with --json\n"
      "Exit status 3 when A or B is missing, 4 when B is unreachable, 7 when some\n"
      "pairs of PAIRS failed.\n"},
+    {"matrix", tool::runMatrix, "distances from chosen sources to chosen targets, on all cores",
+     "usage: viapath matrix FILE.topo --sources S --targets T [--format csv|npy|json|bin]\n"
+     "                      [-o OUT] [--threads N] [--metric planar|great-circle]\n"
+     "Computes the distance from every source to every target (exactly what route\n"
+     "gives) on all cores and writes the rows in source order. S and T are files\n"
+     "with one node a line, an id or a point X,Y snapped to its nearest node ('#'\n"
+     "comments and a header line of words are skipped), or the word all.\n"
+     "  --format csv   header source,T1,T2,...; one row per source; an unreachable\n"
+     "                 cell is empty (the default)\n"
+     "  --format npy   NumPy .npy v1.0, float32, C order, shape (S, T); inf unreachable\n"
+     "  --format json  {sources, targets, distances: rows, rows_written, complete};\n"
+     "                 null unreachable\n"
+     "  --format bin   header, ids, float32 rows (docs/formats.md); inf unreachable\n"
+     "  -o OUT         the output file (default standard output; npy and bin need one)\n"
+     "  --threads N    threads (default 0: every core, or VIAPATH_THREADS)\n"
+     "A progress bar shows on a terminal. Ctrl-C stops after whole rows: OUT then\n"
+     "holds the rows finished so far (npy and bin headers say how many) and the\n"
+     "exit status is 5. Exit status 3 when a node of S or T is not in the network.\n"},
+    {"draw", tool::runDraw, "picture of a route and its alternatives (SVG, PNG)",
+     "usage: viapath draw FILE.topo A B -o OUT.svg [--alternatives K] [--width PX] [--png]\n"
+     "Draws the shortest route from A to B (ids or points @X,Y) over the network\n"
+     "around it in light grey, and the best K alternatives (default 5) coloured by\n"
+     "their detour, green the least, red the most, with a legend and a scale bar.\n"
+     "Needs the network's coordinates (OUT.coords of convert). Only links within\n"
+     "the routes' box plus a margin are drawn, and very short or too many are\n"
+     "thinned out, so large networks stay small. OUT.png, or --png beside OUT.svg,\n"
+     "also makes a PNG through rsvg-convert (Debian package librsvg2-bin).\n"},
     {"table", tool::runTable, "all-sources table of predecessors or distances",
      "usage: viapath table FILE.topo OUT [--mode pred|dist] [--json]\n"
      "Writes the table of every node's shortest-path results to OUT: one row per\n"
