@@ -94,6 +94,13 @@ std::string formatDouble(double value) {
     return buf;
 }
 
+bool Json::documentTaken_ = false;
+
+const std::string& Json::text() const {
+    if (first_.empty() && !out_.empty()) documentTaken_ = true;
+    return out_;
+}
+
 void Json::separate() {
     if (afterKey_) {
         afterKey_ = false;

@@ -75,13 +75,17 @@ public:
     Json& field(const char* k, int n) { return key(k).value(n); }
     Json& fieldNumber(const char* k, double d) { return key(k).number(d); }
     Json& fieldBool(const char* k, bool b) { return key(k).boolean(b); }
-    const std::string& text() const { return out_; }
+    // The text; once the document is complete, taking it counts as printing
+    // it (main adds no JSON failure object after a command's own report).
+    const std::string& text() const;
+    static bool documentTaken() { return documentTaken_; }
 
 private:
     void separate();
     std::string out_;
     std::vector<bool> first_;
     bool afterKey_ = false;
+    static bool documentTaken_;
 };
 
 }  // namespace tool

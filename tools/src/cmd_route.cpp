@@ -10,7 +10,9 @@
 #include "network_load.h"
 #include "node_argument.h"
 #include "route_query.h"
+#if defined(VIAPATH_TOOL_EXT)
 #include "viapath_ext.h"
+#endif
 
 namespace tool {
 namespace {
@@ -32,8 +34,12 @@ Format formatOption(Args& args, bool batch) {
 NodePosition sidecarPositions(NodeArguments& nodes, const std::string& path) {
     nodes.loadCoords(true);
     return [path](std::int32_t node, double& x, double& y) {
-        if (viapath_node_coords(node, &x, &y) != VIAPATH_OK)
-            fail(kFailed, "node " + std::to_string(node) + " has no coordinates in the sidecar of " + path);
+#if defined(VIAPATH_TOOL_EXT)
+        if (viapath_node_coords(node, &x, &y) == VIAPATH_OK) return;
+#else
+        x = y = 0;
+#endif
+        fail(kFailed, "node " + std::to_string(node) + " has no coordinates in the sidecar of " + path);
     };
 }
 

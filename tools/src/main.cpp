@@ -91,6 +91,7 @@ const Command kCommands[] = {
      "                 one JSON line per pair with --json\n"
      "Exit status 3 when A or B is missing, 4 when B is unreachable, 7 when some\n"
      "pairs of PAIRS failed.\n"},
+#if defined(VIAPATH_TOOL_EXT)
     {"matrix", tool::runMatrix, "distances from chosen sources to chosen targets, on all cores",
      "usage: viapath matrix FILE.topo --sources S --targets T [--format csv|npy|json|bin]\n"
      "                      [-o OUT] [--threads N] [--metric planar|great-circle]\n"
@@ -118,6 +119,7 @@ const Command kCommands[] = {
      "the routes' box plus a margin are drawn, and very short or too many are\n"
      "thinned out, so large networks stay small. OUT.png, or --png beside OUT.svg,\n"
      "also makes a PNG through rsvg-convert (Debian package librsvg2-bin).\n"},
+#endif
     {"table", tool::runTable, "all-sources table of predecessors or distances",
      "usage: viapath table FILE.topo OUT [--mode pred|dist] [--json]\n"
      "Writes the table of every node's shortest-path results to OUT: one row per\n"
@@ -143,7 +145,9 @@ void printUsage(std::FILE* to) {
 }
 
 // A failure as the commands' JSON output: one object on standard output,
-// besides the line on standard error for a person watching.
+// besides the line on standard error for a person watching, unless the
+// command printed its own JSON report (info on a damaged file, a stopped
+// table), which already says what went wrong.
 bool wantsJson(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0) return true;
@@ -157,7 +161,7 @@ bool wantsJson(int argc, char** argv) {
 int failed(const char* command, int status, const std::string& message, bool json) {
     std::fflush(stdout);
     std::fprintf(stderr, "viapath %s: %s\n", command, message.c_str());
-    if (json) {
+    if (json && !tool::Json::documentTaken()) {
         tool::Json j;
         j.beginObject().field("command", command).field("error", message).field("status", status).endObject();
         std::printf("%s\n", j.text().c_str());
