@@ -84,6 +84,23 @@ std::string formatFloat(double value) {
     return buf;
 }
 
+std::string formatDouble(double value) {
+    if (!std::isfinite(value)) return formatFloat(value);
+    char buf[64];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+        if (std::strtod(buf, nullptr) == value) break;
+    }
+    return buf;
+}
+
+bool Json::documentTaken_ = false;
+
+const std::string& Json::text() const {
+    if (first_.empty() && !out_.empty()) documentTaken_ = true;
+    return out_;
+}
+
 void Json::separate() {
     if (afterKey_) {
         afterKey_ = false;
@@ -150,6 +167,11 @@ Json& Json::value(std::int64_t n) {
 Json& Json::number(double d) {
     separate();
     out_ += std::isfinite(d) ? formatFloat(d) : "null";
+    return *this;
+}
+Json& Json::exact(double d) {
+    separate();
+    out_ += std::isfinite(d) ? formatDouble(d) : "null";
     return *this;
 }
 Json& Json::boolean(bool b) {

@@ -15,8 +15,9 @@ enum Exit : int {
     kUsage = 2,        // wrong arguments
     kNoSuchNode = 3,   // a node named on the command line is not in the network
     kUnreachable = 4,  // the end node cannot be reached from the start node
-    kCancelled = 5,    // the user stopped the table export
+    kCancelled = 5,    // the user stopped the table export or the matrix
     kNoSpace = 6,      // the table would not fit the free disk space
+    kSomeFailed = 7,   // some pairs of a batch could not be answered
 };
 
 // Thrown by the commands; main prints "viapath <command>: <message>" on one
@@ -50,6 +51,8 @@ bool parseInt32(const std::string& text, std::int32_t& out);
 bool parseDouble(const std::string& text, double& out);
 // Shortest text that reads back as the same float (lengths and distances).
 std::string formatFloat(double value);
+// Shortest text that reads back as the same double (coordinates).
+std::string formatDouble(double value);
 
 // Appends JSON text; keys and values are written in call order.
 class Json {
@@ -64,6 +67,7 @@ public:
     Json& value(std::int64_t n);
     Json& value(int n) { return value(static_cast<std::int64_t>(n)); }
     Json& number(double d);  // float-precision number; non-finite values become null
+    Json& exact(double d);   // double-precision number (coordinates); non-finite: null
     Json& boolean(bool b);
     Json& field(const char* k, const std::string& s) { return key(k).value(s); }
     Json& field(const char* k, const char* s) { return key(k).value(s); }
@@ -71,13 +75,17 @@ public:
     Json& field(const char* k, int n) { return key(k).value(n); }
     Json& fieldNumber(const char* k, double d) { return key(k).number(d); }
     Json& fieldBool(const char* k, bool b) { return key(k).boolean(b); }
-    const std::string& text() const { return out_; }
+    // The text; once the document is complete, taking it counts as printing
+    // it (main adds no JSON failure object after a command's own report).
+    const std::string& text() const;
+    static bool documentTaken() { return documentTaken_; }
 
 private:
     void separate();
     std::string out_;
     std::vector<bool> first_;
     bool afterKey_ = false;
+    static bool documentTaken_;
 };
 
 }  // namespace tool

@@ -3,11 +3,13 @@
 
 #include "commands.h"
 #include "converters.h"
+#include "coords_output.h"
 
 namespace tool {
 
 int runConvert(Args& args) {
     const bool json = args.flag("--json");
+    const CoordsRequest coordsRequested = coordsRequest(args);
     const auto& pos = args.positionals(2, 2, "viapath convert IN OUT.topo [--json]");
     const std::string in = pos[0], out = pos[1];
     Conversion c;
@@ -25,7 +27,10 @@ int runConvert(Args& args) {
             throw;
         }
     }
+    NodeCoords coords;
+    const bool hasCoords = coordsForConversion(coordsRequested, c.positionCoords, coords);
     writeTopologyFile(out, c.links);
+    const std::string coordsPath = hasCoords ? writeCoordsBeside(out, coords) : "";
     const std::int32_t nodes = countNodes(c.links);
     std::int64_t byDirection[3] = {0, 0, 0};
     for (const Link& l : c.links) ++byDirection[l.direction + 1];
@@ -36,6 +41,7 @@ int runConvert(Args& args) {
             .field("nodes", nodes);
         if (c.declaredNodes >= 0) j.field("declared_nodes", c.declaredNodes);
         if (c.format == "csv") j.field("positions", c.positions);
+        if (hasCoords) j.field("coords", coordsPath).field("coords_nodes", static_cast<std::int64_t>(coords.ids.size()));
         j.field("one_way", byDirection[2]).field("one_way_reversed", byDirection[0])
             .field("two_way", byDirection[1]).endObject();
         std::printf("%s\n", j.text().c_str());
@@ -51,6 +57,9 @@ int runConvert(Args& args) {
                     static_cast<long long>(byDirection[2]), static_cast<long long>(byDirection[0]),
                     static_cast<long long>(byDirection[1]));
         std::printf("wrote %s\n", out.c_str());
+        if (hasCoords)
+            std::printf("wrote %s: coordinates of %zu nodes (%s)\n", coordsPath.c_str(), coords.ids.size(),
+                        coords.kind == 1 ? "longitude/latitude degrees" : "planar");
     }
     return kOk;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "route_query.h"
 #include "viapath.h"
 
 namespace tool {
@@ -74,9 +75,10 @@ int runDemo(Args& args) {
     for (int n = to; n != from && static_cast<int>(route.size()) <= nodes;) route.push_back(n = pi(n, 1));
     const double length = pv(to, 1);
 
-    // 2. The via-node ranking between the same corners.
-    if (!stps(from, to)) fail(kFailed, "the library refused the via ranking; please report this");
-    const int listed = pi(0, 0);
+    // 2. The via-node ranking between the same corners, as alternatives off
+    // the shortest route (its own nodes lead the library's list).
+    const ViaAnswer via = rankVia(nodes, "the demo grid", from, to, 5, false);
+    const int listed = via.listed;
 
     // 3. The distance table of every node to every node.
     namespace fs = std::filesystem;
@@ -101,9 +103,10 @@ int runDemo(Args& args) {
             .field("one_way", built.oneWay).field("from", from).field("to", to).fieldNumber("length", length);
         j.beginArray("route");
         for (auto it = route.rbegin(); it != route.rend(); ++it) j.value(*it);
-        j.endArray().field("via_listed", listed).beginArray("via");
-        for (int k = 1; k <= listed && k <= 5; ++k)
-            j.beginObject().field("node", pi(0, k)).fieldNumber("total", pv(0, k)).endObject();
+        j.endArray().field("via_listed", listed).field("via_alternatives", via.alternatives).beginArray("via");
+        for (const ViaEntry& e : via.entries)
+            j.beginObject().field("node", e.node).fieldNumber("total", e.total).fieldNumber("detour", e.detour)
+                .field("leaves", e.leaves).field("rejoins", e.rejoins).endObject();
         j.endArray().field("table_bytes", static_cast<std::int64_t>(ec ? 0 : tableBytes))
             .fieldNumber("table_cell", cell);
         if (!keep.empty()) j.field("table", keep);
@@ -118,9 +121,13 @@ int runDemo(Args& args) {
     for (auto it = route.rbegin(); it != route.rend(); ++it) std::printf(" %d", *it);
     std::printf("\n   first link %d, last link %d (LinkID)\n", LinkID(route[route.size() - 1], route[route.size() - 2], 1),
                 LinkID(route[1], route[0], 1));
-    std::printf("3. Via nodes between them (stps): %d listed; the best five:\n", listed);
-    for (int k = 1; k <= listed && k <= 5; ++k)
-        std::printf("   %d. node %3d  route through it: %s\n", k, pi(0, k), formatFloat(pv(0, k)).c_str());
+    std::printf("3. Via nodes between them (stps): %d listed, %lld alternatives off the route; the best five:\n",
+                listed, static_cast<long long>(via.alternatives));
+    for (std::size_t k = 0; k < via.entries.size(); ++k) {
+        const ViaEntry& e = via.entries[k];
+        std::printf("   %zu. node %3d  route through it: %s (+%s), leaving the route at %d, back at %d\n", k + 1,
+                    e.node, formatFloat(e.total).c_str(), formatFloat(e.detour).c_str(), e.leaves, e.rejoins);
+    }
     std::printf("4. Wrote the %d x %d distance table (SaveStpFile, %llu bytes)%s%s;\n", nodes, nodes,
                 static_cast<unsigned long long>(tableBytes), keep.empty() ? "" : " to ", keep.c_str());
     std::printf("   row %d, column %d holds %s: the route's length again.%s\n", from, to, formatFloat(cell).c_str(),

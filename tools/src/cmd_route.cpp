@@ -1,140 +1,266 @@
-// viapath route FILE.topo A B   and   viapath via FILE.topo A B [--top K]
+// viapath route FILE.topo A B   and   viapath via FILE.topo A B [--top K] [--all],
+// each also for every pair of a PAIRS file (--pairs) from one load.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "batch.h"
 #include "commands.h"
+#include "geojson_writer.h"
 #include "network_load.h"
-#include "viapath.h"
+#include "node_argument.h"
+#include "route_query.h"
+#if defined(VIAPATH_TOOL_EXT)
+#include "viapath_ext.h"
+#endif
 
 namespace tool {
 namespace {
 
-// The distance of every node the last search did not reach: 1e38 as a float.
-const float kUnreached = 1e38f;
+enum class Format { Text, Json, Csv, GeoJson };
 
-std::int32_t nodeArgument(const std::string& text, const char* which) {
-    std::int32_t v;
-    if (!parseInt32(text, v)) fail(kUsage, std::string(which) + " '" + text + "' is not a node id (a 32-bit whole number)");
-    if (v == 0)
-        fail(kUsage, "node id 0 cannot be asked about through pi and pv; renumber node 0 in the source data");
-    return v;
+// --json is short for --format json; a batch writes CSV unless told otherwise.
+Format formatOption(Args& args, bool batch) {
+    const bool json = args.flag("--json");
+    const std::string name = args.option("--format", json ? "json" : batch ? "csv" : "text");
+    if (name == "json") return Format::Json;
+    if (name == "csv" && batch) return Format::Csv;
+    if (name == "text" && !batch) return Format::Text;
+    if (name == "geojson" && !batch) return Format::GeoJson;
+    fail(kUsage, "--format is " + std::string(batch ? "csv or json" : "text, json or geojson") + " here, not " + name);
 }
 
-// pv(n, 1) after a search tells apart what pi(n, 1) cannot, since node ids
-// -1 and -2 are legal: -1.0 means no node n, the unreached distance means
-// unreached, anything else is a reached node.
-enum class Reach { Absent, Unreached, Reached };
-Reach reachOf(std::int32_t node) {
-    const double d = pv(node, 1);
-    if (d == -1.0) return Reach::Absent;
-    if (static_cast<float>(d) == kUnreached) return Reach::Unreached;
-    return Reach::Reached;
+// The nodes' coordinates for GeoJSON, from the sidecar.
+NodePosition sidecarPositions(NodeArguments& nodes, const std::string& path) {
+    nodes.loadCoords(true);
+    return [path](std::int32_t node, double& x, double& y) {
+#if defined(VIAPATH_TOOL_EXT)
+        if (viapath_node_coords(node, &x, &y) == VIAPATH_OK) return;
+#else
+        x = y = 0;
+#endif
+        fail(kFailed, "node " + std::to_string(node) + " has no coordinates in the sidecar of " + path);
+    };
 }
 
-[[noreturn]] void absent(std::int32_t node, const std::string& path) {
-    fail(kNoSuchNode, "node " + std::to_string(node) + " is not in the network; pick a node of " + path);
+// The points given for A and B, with the nodes they were snapped to.
+void snapsJson(Json& j, const NodeChoice& a, const NodeChoice& b) {
+    if (!a.snapped && !b.snapped) return;
+    j.key("snapped").beginObject();
+    if (a.snapped) snapJson(j.key("from"), a);
+    if (b.snapped) snapJson(j.key("to"), b);
+    j.endObject();
 }
-[[noreturn]] void unreachable(std::int32_t a, std::int32_t b) {
-    fail(kUnreachable, "node " + std::to_string(b) + " cannot be reached from node " + std::to_string(a) +
-                           "; they lie in different components (see viapath info)");
+void snapsText(const NodeChoice& a, const NodeChoice& b) {
+    if (a.snapped) std::printf("A %s\n", snapText(a).c_str());
+    if (b.snapped) std::printf("B %s\n", snapText(b).c_str());
+}
+
+void routeJson(Json& j, const RouteAnswer& r) {
+    j.field("from", r.from).field("to", r.to).fieldNumber("length", r.length)
+        .field("links", static_cast<std::int64_t>(r.linkIds.size()));
+    j.beginArray("nodes");
+    for (std::int32_t n : r.nodes) j.value(n);
+    j.endArray().beginArray("distances");
+    for (float d : r.distances) j.number(d);
+    j.endArray().beginArray("link_ids");
+    for (std::int32_t l : r.linkIds) j.value(l);
+    j.endArray();
+}
+
+void printRouteText(const RouteAnswer& r) {
+    std::printf("shortest route from %d to %d: length %s, %zu links\n", r.from, r.to,
+                formatFloat(r.length).c_str(), r.linkIds.size());
+    std::printf("  node %d\n", r.nodes[0]);
+    for (std::size_t i = 0; i < r.linkIds.size(); ++i)
+        std::printf("  link %d -> node %d (at %s)\n", r.linkIds[i], r.nodes[i + 1],
+                    formatFloat(r.distances[i + 1]).c_str());
+}
+
+std::string joined(const std::vector<std::int32_t>& ids) {
+    std::string s;
+    for (std::int32_t id : ids) s += (s.empty() ? "" : " ") + std::to_string(id);
+    return s;
+}
+
+void viaJson(Json& j, const ViaAnswer& v, bool all) {
+    j.field("from", v.from).field("to", v.to).fieldNumber("shortest", v.shortest)
+        .field("route_links", v.routeLinks).field("listed", v.listed);
+    if (!all) j.field("off_route", v.offRoute);
+    j.field(all ? "entries_total" : "alternatives", v.alternatives).beginArray("entries");
+    for (std::size_t k = 0; k < v.entries.size(); ++k) {
+        const ViaEntry& e = v.entries[k];
+        j.beginObject().field("rank", static_cast<std::int64_t>(k + 1)).field("position", e.position)
+            .field("node", e.node).fieldNumber("total", e.total).fieldNumber("detour", e.detour);
+        if (all) j.fieldBool("on_route", e.onRoute);
+        j.field("leaves", e.leaves).field("rejoins", e.rejoins);
+        if (!all) j.field("nodes", e.groupSize);
+        j.endObject();
+    }
+    j.endArray();
+}
+
+void printViaText(const ViaAnswer& v, bool all) {
+    std::printf("via nodes from %d to %d: shortest route %s (%d links); ", v.from, v.to,
+                formatFloat(v.shortest).c_str(), v.routeLinks);
+    if (all)
+        std::printf("the library's list: %d entries, best %zu shown\n", v.listed, v.entries.size());
+    else
+        std::printf("alternatives: %lld (listed nodes off the route: %lld), best %zu shown\n",
+                    static_cast<long long>(v.alternatives), static_cast<long long>(v.offRoute), v.entries.size());
+    if (v.entries.empty()) return;
+    std::printf("  %4s  %11s  %12s  %12s  %11s  %11s  %s\n", "rank", "node", "total", "detour", "leaves at",
+                "rejoins at", all ? "on route" : "nodes");
+    for (std::size_t k = 0; k < v.entries.size(); ++k) {
+        const ViaEntry& e = v.entries[k];
+        std::printf("  %4zu  %11d  %12s  %12s  %11d  %11d  %s\n", k + 1, e.node, formatFloat(e.total).c_str(),
+                    ("+" + formatFloat(e.detour)).c_str(), e.leaves, e.rejoins,
+                    all ? (e.onRoute ? "yes" : "no") : std::to_string(e.groupSize).c_str());
+    }
+}
+
+const char* kRouteUsage = "viapath route FILE.topo A B [--json] | viapath route FILE.topo --pairs PAIRS [--json]";
+const char* kViaUsage =
+    "viapath via FILE.topo A B [--top K] [--all] [--json] | viapath via FILE.topo --pairs PAIRS ...";
+
+// The positionals of a single query (FILE A B) or a batch (FILE).
+const std::vector<std::string>& queryPositionals(Args& args, bool batch, const char* usage) {
+    return args.positionals(batch ? 1 : 3, batch ? 1 : 3, usage);
+}
+
+void failureLineJson(const PairLine& p, const Failure& f) {
+    Json j;
+    j.beginObject().field("line", p.line).field("from", p.a).field("to", p.b).field("error", f.message)
+        .field("status", f.status).endObject();
+    std::printf("%s\n", j.text().c_str());
 }
 
 }  // namespace
 
 int runRoute(Args& args) {
-    const bool json = args.flag("--json");
-    const auto& pos = args.positionals(3, 3, "viapath route FILE.topo A B [--json]");
+    const std::string pairs = args.option("--pairs", "");
+    const bool batch = !pairs.empty();
+    const Format format = formatOption(args, batch);
+    NodeArguments nodes(args, "");
+    const auto& pos = queryPositionals(args, batch, kRouteUsage);
     const std::string path = pos[0];
-    const std::int32_t a = nodeArgument(pos[1], "A"), b = nodeArgument(pos[2], "B");
-    const LoadedNetwork net = loadNetwork("route", path);
-    if (!stp(a)) {
-        if (reachOf(a) == Reach::Absent) absent(a, path);
-        fail(kFailed, "the library could not search (out of memory); try a smaller network");
-    }
-    switch (reachOf(b)) {
-        case Reach::Absent: absent(b, path);
-        case Reach::Unreached: unreachable(a, b);
-        case Reach::Reached: break;
-    }
-    // Follow the predecessors back from b to a.
-    std::vector<std::int32_t> nodes{b};
-    for (std::int32_t n = b; n != a;) {
-        if (static_cast<std::int64_t>(nodes.size()) > net.report.nodes)
-            fail(kFailed, "the predecessors from node " + std::to_string(b) + " do not lead back to node " +
-                              std::to_string(a) + "; please report this");
-        n = pi(n, 1);
-        if (n == 0)
-            fail(kFailed, "the route passes node 0, which pi and pv cannot report on; renumber node 0");
-        nodes.push_back(n);
-    }
-    std::vector<std::int32_t> forward(nodes.rbegin(), nodes.rend());
-    std::vector<float> distances;
-    for (std::int32_t n : forward) distances.push_back(static_cast<float>(pv(n, 1)));
-    const std::vector<std::int32_t> linkIds = routeLinkIds(net.links, forward, distances);
-    const double length = pv(b, 1);
-
-    if (json) {
+    nodes.setTopology(path);
+    if (!batch) {
+        const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
+        const LoadedNetwork net = loadNetwork("route", path);
+        const RouteAnswer r = findRoute(net, path, a.node, b.node);
+        if (format == Format::Text) {
+            snapsText(a, b);
+            printRouteText(r);
+            return kOk;
+        }
+        if (format == Format::GeoJson) {
+            GeoJsonCollection features(sidecarPositions(nodes, path));
+            features.addRoute(r, "shortest");
+            std::printf("%s\n", features.text().c_str());
+            return kOk;
+        }
         Json j;
-        j.beginObject().field("command", "route").field("from", a).field("to", b)
-            .fieldNumber("length", length).field("links", static_cast<std::int64_t>(linkIds.size()));
-        j.beginArray("nodes");
-        for (std::int32_t n : forward) j.value(n);
-        j.endArray().beginArray("link_ids");
-        for (std::int32_t l : linkIds) j.value(l);
-        j.endArray().endObject();
-        std::printf("%s\n", j.text().c_str());
+        j.beginObject().field("command", "route");
+        routeJson(j, r);
+        snapsJson(j, a, b);
+        std::printf("%s\n", j.endObject().text().c_str());
         return kOk;
     }
-    std::printf("shortest route from %d to %d: length %s, %zu links\n", a, b, formatFloat(length).c_str(),
-                linkIds.size());
-    std::printf("  node %d\n", forward[0]);
-    for (std::size_t i = 0; i < linkIds.size(); ++i)
-        std::printf("  link %d -> node %d (at %s)\n", linkIds[i], forward[i + 1],
-                    formatFloat(distances[i + 1]).c_str());
-    return kOk;
+    const LoadedNetwork net = loadNetwork("route", path);
+    if (format == Format::Csv) std::printf("line,from,to,length,links,nodes,link_ids,error\n");
+    return runBatch(
+        "route", pairs,
+        [&](const PairLine& p) {
+            const NodeChoice a = nodes.resolve(p.a, "A"), b = nodes.resolve(p.b, "B");
+            const RouteAnswer r = findRoute(net, path, a.node, b.node);
+            if (format == Format::Csv) {
+                std::printf("%lld,%d,%d,%s,%zu,%s,%s,\n", static_cast<long long>(p.line), r.from, r.to,
+                            formatFloat(r.length).c_str(), r.linkIds.size(), joined(r.nodes).c_str(),
+                            joined(r.linkIds).c_str());
+                return;
+            }
+            Json j;
+            j.beginObject().field("line", p.line);
+            routeJson(j, r);
+            snapsJson(j, a, b);
+            std::printf("%s\n", j.endObject().text().c_str());
+        },
+        [&](const PairLine& p, const Failure& f) {
+            if (format == Format::Json) return failureLineJson(p, f);
+            std::printf("%lld,%s,%s,,,,,%s\n", static_cast<long long>(p.line), csvField(p.a).c_str(),
+                        csvField(p.b).c_str(), csvField(f.message).c_str());
+        });
 }
 
 int runVia(Args& args) {
-    const bool json = args.flag("--json");
-    const std::string topText = args.option("--top", "10");
-    const auto& pos = args.positionals(3, 3, "viapath via FILE.topo A B [--top K] [--json]");
+    const std::string pairs = args.option("--pairs", "");
+    const bool batch = !pairs.empty();
+    const Format format = formatOption(args, batch);
+    const bool all = args.flag("--all");
+    const std::string topText = args.option("--top", batch ? "3" : "10");
+    NodeArguments nodes(args, "");
+    const auto& pos = queryPositionals(args, batch, kViaUsage);
     std::int32_t top;
     if (!parseInt32(topText, top) || top < 1) fail(kUsage, "--top needs a whole number of 1 or more");
     const std::string path = pos[0];
-    const std::int32_t a = nodeArgument(pos[1], "A"), b = nodeArgument(pos[2], "B");
-    loadNetwork("via", path);
-    if (!stps(a, b)) {
-        // stps fails before its first search when a is absent, and after it
-        // when b is absent; otherwise it had no memory.
-        if (reachOf(a) == Reach::Absent) absent(a, path);
-        if (reachOf(b) == Reach::Absent) absent(b, path);
-        fail(kFailed, "the library could not rank the via nodes (out of memory); try a smaller network");
-    }
-    if (reachOf(b) != Reach::Reached) unreachable(a, b);
-    const double shortest = pv(b, 1);
-    const std::int32_t count = pi(0, 0);
-    const std::int32_t shown = count < top ? count : top;
-
-    if (json) {
+    nodes.setTopology(path);
+    if (!batch) {
+        const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
+        const LoadedNetwork net = loadNetwork("via", path);
+        const ViaAnswer v = rankVia(net.report.nodes, path, a.node, b.node, top, all);
+        if (format == Format::Text) {
+            snapsText(a, b);
+            printViaText(v, all);
+            return kOk;
+        }
+        if (format == Format::GeoJson) {
+            // The shortest route as the line the via nodes branch off from.
+            const RouteAnswer r = findRoute(net, path, a.node, b.node);
+            GeoJsonCollection features(sidecarPositions(nodes, path));
+            features.addRoute(r, "shortest");
+            for (std::size_t k = 0; k < v.entries.size(); ++k) features.addVia(v, k);
+            std::printf("%s\n", features.text().c_str());
+            return kOk;
+        }
         Json j;
-        j.beginObject().field("command", "via").field("from", a).field("to", b)
-            .fieldNumber("shortest", shortest).field("listed", count).beginArray("entries");
-        for (std::int32_t k = 1; k <= shown; ++k)
-            j.beginObject().field("rank", k).field("node", pi(0, k)).fieldNumber("total", pv(0, k)).endObject();
-        j.endArray().endObject();
-        std::printf("%s\n", j.text().c_str());
+        j.beginObject().field("command", "via");
+        viaJson(j, v, all);
+        snapsJson(j, a, b);
+        std::printf("%s\n", j.endObject().text().c_str());
         return kOk;
     }
-    std::printf("via nodes from %d to %d: shortest route %s; %d nodes listed, best %d shown\n", a, b,
-                formatFloat(shortest).c_str(), count, shown);
-    if (shown > 0) std::printf("  %5s  %11s  %14s  %s\n", "rank", "node", "total", "detour");
-    for (std::int32_t k = 1; k <= shown; ++k) {
-        const double total = pv(0, k);
-        std::printf("  %5d  %11d  %14s  +%s\n", k, pi(0, k), formatFloat(total).c_str(),
-                    formatFloat(static_cast<float>(total) - static_cast<float>(shortest)).c_str());
-    }
-    return kOk;
+    const LoadedNetwork net = loadNetwork("via", path);
+    if (format == Format::Csv) std::printf("line,from,to,shortest,rank,node,total,detour,leaves,rejoins,nodes,error\n");
+    return runBatch(
+        "via", pairs,
+        [&](const PairLine& p) {
+            const NodeChoice a = nodes.resolve(p.a, "A"), b = nodes.resolve(p.b, "B");
+            const ViaAnswer v = rankVia(net.report.nodes, path, a.node, b.node, top, all);
+            if (format == Format::Json) {
+                Json j;
+                j.beginObject().field("line", p.line);
+                viaJson(j, v, all);
+                snapsJson(j, a, b);
+                std::printf("%s\n", j.endObject().text().c_str());
+                return;
+            }
+            // One row per shown entry; a pair without any still gets one row.
+            const std::string head = std::to_string(p.line) + "," + std::to_string(v.from) + "," +
+                                     std::to_string(v.to) + "," + formatFloat(v.shortest);
+            if (v.entries.empty()) std::printf("%s,,,,,,,,\n", head.c_str());
+            for (std::size_t k = 0; k < v.entries.size(); ++k) {
+                const ViaEntry& e = v.entries[k];
+                std::printf("%s,%zu,%d,%s,%s,%d,%d,%lld,\n", head.c_str(), k + 1, e.node,
+                            formatFloat(e.total).c_str(), formatFloat(e.detour).c_str(), e.leaves, e.rejoins,
+                            static_cast<long long>(e.groupSize));
+            }
+        },
+        [&](const PairLine& p, const Failure& f) {
+            if (format == Format::Json) return failureLineJson(p, f);
+            std::printf("%lld,%s,%s,,,,,,,,,%s\n", static_cast<long long>(p.line), csvField(p.a).c_str(),
+                        csvField(p.b).c_str(), csvField(f.message).c_str());
+        });
 }
 
 }  // namespace tool

@@ -13,5 +13,7 @@ int runRoute(Args& args);
 int runVia(Args& args);
 int runTable(Args& args);
 int runDemo(Args& args);
+int runMatrix(Args& args);
+int runDraw(Args& args);
 
 }  // namespace tool

@@ -199,6 +199,9 @@ void convertCsv(TextInput& in, std::string line, Conversion& c) {
             l.nodeA = PosToID(xy[0], xy[1]);
             l.nodeB = PosToID(xy[2], xy[3]);
             if (l.nodeA < 1 || l.nodeB < 1) badLine(ln, "no more position ids can be handed out");
+            // A new pair gets the next id: keep its coordinates for the sidecar.
+            if (l.nodeA > static_cast<std::int64_t>(c.positionCoords.size())) c.positionCoords.emplace_back(xy[0], xy[1]);
+            if (l.nodeB > static_cast<std::int64_t>(c.positionCoords.size())) c.positionCoords.emplace_back(xy[2], xy[3]);
             // Ids come in sequence from 1, so the largest is the number of positions.
             c.positions = std::max<std::int64_t>(c.positions, std::max(l.nodeA, l.nodeB));
         }

@@ -21,6 +21,7 @@ struct Conversion {
     std::vector<Link> links;
     std::int64_t declaredNodes = -1;  // from the p line, -1 for CSV
     std::int64_t positions = 0;       // coordinate pairs turned into node ids (CSV)
+    std::vector<std::pair<double, double>> positionCoords;  // [k]: the pair of node id k + 1
 };
 
 // Throws Failure(kFailed, "line L: what is wrong") at the first bad line.

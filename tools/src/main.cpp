@@ -30,7 +30,7 @@ const Command kCommands[] = {
      "  --table FILE  keep the distance table in FILE (otherwise it is removed)\n"
      "  --json        print the results as one JSON object\n"},
     {"convert", tool::runConvert, "turn a DIMACS, PACE or CSV network into a topology file",
-     "usage: viapath convert IN OUT.topo [--json]\n"
+     "usage: viapath convert IN OUT.topo [--coords FILE.co] [--coords-kind KIND] [--json]\n"
      "Reads IN (a file, or - for standard input; xz or gzip compressed data is\n"
      "unpacked) and writes the topology file OUT.topo. IN may be:\n"
      "  DIMACS shortest-path  'p sp N M' then arcs 'a U V W': one-way links, the\n"
@@ -43,26 +43,84 @@ const Command kCommands[] = {
      "                        any order; coordinates become node ids by PosToID);\n"
      "                        direction 1 a to b, -1 b to a, 0 both ways\n"
      "Lines starting with 'c' are comments in DIMACS and PACE. A bad line stops the\n"
-     "conversion with its line number; OUT.topo is then not written.\n"},
+     "conversion with its line number; OUT.topo is then not written.\n"
+     "Node coordinates (CSV x_a,y_a,x_b,y_b, or --coords) go to OUT.coords beside\n"
+     "OUT.topo (other names: OUT.coords appended), for points @X,Y and pictures:\n"
+     "  --coords FILE.co     a DIMACS coordinates file: 'v ID X Y', X longitude and\n"
+     "                       Y latitude in millionths of a degree\n"
+     "  --coords-kind KIND   planar (projected, distances in their unit) or lonlat\n"
+     "                       (degrees, great-circle metres); default lonlat for\n"
+     "                       --coords, planar for CSV coordinates\n"},
     {"info", tool::runInfo, "check a topology file: counts, damage, components",
      "usage: viapath info FILE.topo [--json]\n"
      "Prints the header, the record count, the nodes, the links by direction,\n"
      "self-loops, duplicate links, bad directions, a truncated tail and the\n"
      "strongly connected components. Exit status 1 when the file is damaged\n"
      "(cut short, bad header, bad directions).\n"},
-    {"route", tool::runRoute, "shortest route between two nodes",
+    {"route", tool::runRoute, "shortest route between two nodes, or for every pair of a file",
      "usage: viapath route FILE.topo A B [--json]\n"
+     "       viapath route FILE.topo --pairs PAIRS [--json]\n"
      "Loads FILE.topo and prints the shortest route from node A to node B: its\n"
-     "nodes with the link ids between them, its length and number of links.\n"
+     "nodes with the link ids between them and the distance from A at each node,\n"
+     "its length and number of links (JSON: nodes, distances, link_ids).\n"
+     "  --pairs PAIRS  one load, one answer per line of PAIRS (A B, A,B or A;B; '#'\n"
+     "                 comments and a header line of words are skipped), in input\n"
+     "                 order: CSV line,from,to,length,links,nodes,link_ids,error\n"
+     "                 (nodes and link ids separated by spaces), or JSON lines with\n"
+     "                 --json. A bad line is reported with its number on standard\n"
+     "                 error and in its row; the other lines are still answered.\n"
      "Exit status 3 when A or B is not in the network, 4 when B cannot be reached,\n"
-     "2 for node id 0 (pi and pv reserve it, so no route through it can be read).\n"},
-    {"via", tool::runVia, "via nodes between two nodes, best first",
-     "usage: viapath via FILE.topo A B [--top K] [--json]\n"
-     "Loads FILE.topo and prints the via-node ranking from A to B: nodes through\n"
-     "which a route from A to B can pass, by the length of the shortest such\n"
-     "route, with the detour over the shortest route (the library drops as many\n"
-     "front entries as the shortest route has links). --top K shows the best K\n"
-     "(default 10). Exit status 3 when A or B is missing, 4 when B is unreachable.\n"},
+     "2 for node id 0 (pi and pv reserve it, so no route through it can be read),\n"
+     "7 when some pairs of PAIRS failed.\n"},
+    {"via", tool::runVia, "alternative via nodes between two nodes, best first",
+     "usage: viapath via FILE.topo A B [--top K] [--all] [--json]\n"
+     "       viapath via FILE.topo --pairs PAIRS [--top K] [--all] [--json]\n"
+     "Loads FILE.topo and ranks the via nodes from A to B with the library (stps):\n"
+     "nodes through which a route from A to B can pass, by the length of the\n"
+     "shortest such route (total), with its detour (total - shortest route).\n"
+     "By default only alternatives are shown: nodes of the shortest route itself\n"
+     "are left out, and nodes whose routes leave the shortest route at the same\n"
+     "node, rejoin it at the same node and have the same total count as one\n"
+     "alternative, shown by its best-ranked node with the number of listed nodes\n"
+     "it stands for (nodes).\n"
+     "'leaves at' and 'rejoins at' name those two nodes of the shortest route.\n"
+     "  --all          the library's list as it is, route nodes included\n"
+     "  --top K        show the best K (default 10; 3 per pair with --pairs)\n"
+     "  --pairs PAIRS  as for route; CSV line,from,to,shortest,rank,node,total,\n"
+     "                 detour,leaves,rejoins,nodes,error, one row per shown entry\n"
+     "                 (one row with empty entry fields when there is none), or\n"
+     "                 one JSON line per pair with --json\n"
+     "Exit status 3 when A or B is missing, 4 when B is unreachable, 7 when some\n"
+     "pairs of PAIRS failed.\n"},
+#if defined(VIAPATH_TOOL_EXT)
+    {"matrix", tool::runMatrix, "distances from chosen sources to chosen targets, on all cores",
+     "usage: viapath matrix FILE.topo --sources S --targets T [--format csv|npy|json|bin]\n"
+     "                      [-o OUT] [--threads N] [--metric planar|great-circle]\n"
+     "Computes the distance from every source to every target (exactly what route\n"
+     "gives) on all cores and writes the rows in source order. S and T are files\n"
+     "with one node a line, an id or a point X,Y snapped to its nearest node ('#'\n"
+     "comments and a header line of words are skipped), or the word all.\n"
+     "  --format csv   header source,T1,T2,...; one row per source; an unreachable\n"
+     "                 cell is empty (the default)\n"
+     "  --format npy   NumPy .npy v1.0, float32, C order, shape (S, T); inf unreachable\n"
+     "  --format json  {sources, targets, distances: rows, rows_written, complete};\n"
+     "                 null unreachable\n"
+     "  --format bin   header, ids, float32 rows (docs/formats.md); inf unreachable\n"
+     "  -o OUT         the output file (default standard output; npy and bin need one)\n"
+     "  --threads N    threads (default 0: every core, or VIAPATH_THREADS)\n"
+     "A progress bar shows on a terminal. Ctrl-C stops after whole rows: OUT then\n"
+     "holds the rows finished so far (npy and bin headers say how many) and the\n"
+     "exit status is 5. Exit status 3 when a node of S or T is not in the network.\n"},
+    {"draw", tool::runDraw, "picture of a route and its alternatives (SVG, PNG)",
+     "usage: viapath draw FILE.topo A B -o OUT.svg [--alternatives K] [--width PX] [--png]\n"
+     "Draws the shortest route from A to B (ids or points @X,Y) over the network\n"
+     "around it in light grey, and the best K alternatives (default 5) coloured by\n"
+     "their detour, green the least, red the most, with a legend and a scale bar.\n"
+     "Needs the network's coordinates (OUT.coords of convert). Only links within\n"
+     "the routes' box plus a margin are drawn, and very short or too many are\n"
+     "thinned out, so large networks stay small. OUT.png, or --png beside OUT.svg,\n"
+     "also makes a PNG through rsvg-convert (Debian package librsvg2-bin).\n"},
+#endif
     {"table", tool::runTable, "all-sources table of predecessors or distances",
      "usage: viapath table FILE.topo OUT [--mode pred|dist] [--json]\n"
      "Writes the table of every node's shortest-path results to OUT: one row per\n"
@@ -81,8 +139,37 @@ void printUsage(std::FILE* to) {
     std::fprintf(to,
                  "\nStart with: viapath demo\n"
                  "Exit status: 0 success, 1 failure (bad input, damaged file), 2 wrong arguments,\n"
-                 "3 node not in the network, 4 node unreachable, 5 table stopped, 6 no disk space.\n"
+                 "3 node not in the network, 4 node unreachable, 5 stopped by the user (table,\n"
+                 "matrix), 6 no disk space, 7 some pairs of a batch failed. Under --json every\n"
+                 "failure is also one JSON object on standard output: {\"command\", \"error\",\n"
+                 "\"status\"}.\n"
                  "viapath COMMAND --help describes each command.\n");
+}
+
+// A failure as the commands' JSON output: one object on standard output,
+// besides the line on standard error for a person watching, unless the
+// command printed its own JSON report (info on a damaged file, a stopped
+// table), which already says what went wrong.
+bool wantsJson(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--json") == 0) return true;
+        if (std::strcmp(argv[i], "--format") == 0 && i + 1 < argc &&
+            (std::strcmp(argv[i + 1], "json") == 0 || std::strcmp(argv[i + 1], "geojson") == 0))
+            return true;
+    }
+    return false;
+}
+
+int failed(const char* command, int status, const std::string& message, bool json) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "viapath %s: %s\n", command, message.c_str());
+    if (json && !tool::Json::documentTaken()) {
+        tool::Json j;
+        j.beginObject().field("command", command).field("error", message).field("status", status).endObject();
+        std::printf("%s\n", j.text().c_str());
+        std::fflush(stdout);
+    }
+    return status;
 }
 
 }  // namespace
@@ -115,24 +202,20 @@ int main(int argc, char** argv) {
                 return tool::kOk;
             }
         }
+        const bool json = wantsJson(argc, argv);
         try {
             tool::Args args(name, argc, argv, 2);
             const int status = c.run(args);
             if (std::fflush(stdout) != 0) {
-                std::fprintf(stderr, "viapath %s: cannot write the output\n", c.name);
-                return tool::kFailed;
+                return failed(c.name, tool::kFailed, "cannot write the output", json);
             }
             return status;
         } catch (const tool::Failure& f) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "viapath %s: %s\n", c.name, f.message.c_str());
-            return f.status;
+            return failed(c.name, f.status, f.message, json);
         } catch (const std::bad_alloc&) {
-            std::fprintf(stderr, "viapath %s: out of memory; try a smaller network or free memory\n", c.name);
-            return tool::kFailed;
+            return failed(c.name, tool::kFailed, "out of memory; try a smaller network or free memory", json);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "viapath %s: %s\n", c.name, e.what());
-            return tool::kFailed;
+            return failed(c.name, tool::kFailed, e.what(), json);
         }
     }
     std::fprintf(stderr, "viapath: unknown command '%s'; run viapath --help for the list\n", name.c_str());

@@ -32,6 +32,7 @@ def check_route(topo, records, a, b, label):
             total = f32(total + min(lengths))
     check(total == r["length"], "%s %d->%d: sum of links %r equals length %r" % (label, a, b, total, r["length"]))
     check(f32(r["length"]) == dist[b], "%s %d->%d: length %r is the shortest %r" % (label, a, b, r["length"], dist[b]))
+    check(r["distances"] == [dist[n] for n in nodes], "%s %d->%d: distances are those from %d" % (label, a, b, a))
 
 
 def check_real(tmp):
@@ -67,6 +68,9 @@ def check_via(topo, records, a, b, label):
     check(totals == sorted(totals), "%s via: best first" % label)
     check(not totals or totals[0] >= v["shortest"], "%s via: nothing shorter than the route" % label)
     check(f32(v["shortest"]) == dist[b], "%s via: shortest is the route length" % label)
+    route = set(run_json("route", topo, a, b)["nodes"])
+    check(all(e["node"] not in route for e in v["entries"]), "%s via: no node of the route is shown" % label)
+    check(all(e["detour"] == f32(e["total"] - v["shortest"]) for e in v["entries"]), "%s via: detours" % label)
 
 
 def check_fixtures(tmp):
@@ -90,8 +94,12 @@ def check_fixtures(tmp):
     # The worked example of the via ranking: 1->2->3 (2) and 1->4->3 (4).
     topo = write_topo(os.path.join(tmp, "via.topo"),
                       [(1, 1, 2, 1.0, 1), (2, 2, 3, 1.0, 1), (3, 1, 4, 2.0, 1), (4, 4, 3, 2.0, 1)])
+    v = run_json("via", topo, 1, 3, "--all")
+    check([(e["node"], e["total"], e["detour"]) for e in v["entries"]] == [(3, 2, 0), (4, 4, 2)],
+          "via example, the library's list: %s" % v)
     v = run_json("via", topo, 1, 3)
-    check([(e["node"], e["total"]) for e in v["entries"]] == [(3, 2), (4, 4)], "via example: %s" % v)
+    check([(e["node"], e["total"], e["detour"]) for e in v["entries"]] == [(4, 4, 2)],
+          "via example, off the route only: %s" % v)
     status, out, _ = run("via", topo, 1, 3)
     check(status == 0 and "+2" in out, "via text shows the detour: " + out)
 

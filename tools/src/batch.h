@@ -1,0 +1,23 @@
+// Answering every pair of a PAIRS file from one load of the network: each
+// line on its own, in input order; a line that fails is reported with its
+// number (on standard error and through `failed`) and the others still run.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "cli.h"
+#include "pairs_input.h"
+
+namespace tool {
+
+// answer(line) throws Failure for a pair it cannot answer. Returns kOk when
+// every line was answered, kSomeFailed otherwise.
+int runBatch(const std::string& command, const std::string& pairsPath,
+             const std::function<void(const PairLine&)>& answer,
+             const std::function<void(const PairLine&, const Failure&)>& failed);
+
+// A CSV field, quoted when it holds a separator, a quote or a line end.
+std::string csvField(const std::string& text);
+
+}  // namespace tool

@@ -1,0 +1,157 @@
+// viapath matrix FILE.topo --sources S --targets T [--format csv|npy|json|bin] [-o OUT]
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "matrix_output.h"
+#include "network_load.h"
+#include "node_argument.h"
+#include "text_input.h"
+#include "viapath_ext.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#else
+#include <unistd.h>
+#endif
+
+namespace tool {
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+extern "C" void viapathToolMatrixInterrupt(int) { gInterrupted = true; }
+
+// Every node of the network, ascending.
+std::vector<std::int32_t> allNodes(const std::vector<Link>& links) {
+    std::vector<std::int32_t> ids;
+    for (const Link& l : links) {
+        if (!validDirection(l.direction)) continue;
+        ids.push_back(l.nodeA);
+        ids.push_back(l.nodeB);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// One node a line: an id, or a point X,Y (or @X,Y) snapped to its nearest
+// node. Blank lines, '#' comments and a first line of words are skipped.
+std::vector<std::int32_t> readNodeList(const std::string& option, const std::string& path, NodeArguments& nodes,
+                                       const std::vector<std::int32_t>& all) {
+    if (path == "all") return all;
+    std::vector<std::int32_t> ids;
+    TextInput in(path);
+    std::string line;
+    bool first = true;
+    while (in.readLine(line)) {
+        line.erase(0, line.find_first_not_of(" \t"));
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        if (line.empty() || line[0] == '#') continue;
+        const bool header = first && std::isalpha(static_cast<unsigned char>(line[0]));
+        first = false;
+        if (header) continue;
+        const std::string text = line.find(',') != std::string::npos && line[0] != '@' ? "@" + line : line;
+        try {
+            const NodeChoice c = nodes.resolve(text, option.c_str());
+            if (!viapath_has_node(c.node)) fail(kNoSuchNode, "node " + std::to_string(c.node) + " is not in the network");
+            ids.push_back(c.node);
+        } catch (Failure& f) {
+            f.message = path + " line " + std::to_string(in.lineNumber()) + ": " + f.message;
+            throw;
+        }
+    }
+    if (ids.empty()) fail(kUsage, option + " " + path + " names no node");
+    return ids;
+}
+
+struct RowSink {
+    MatrixOutput* out;
+    const std::vector<std::int32_t>* sources;
+    std::int32_t done = 0;
+    bool draw = false;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), drawn = start;
+};
+
+void drawProgress(RowSink& s, bool last) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && now - s.drawn < std::chrono::milliseconds(200)) return;
+    s.drawn = now;
+    const double total = static_cast<double>(s.sources->size());
+    const int percent = static_cast<int>(100.0 * s.done / total);
+    char bar[41];
+    for (int i = 0; i < 40; ++i) bar[i] = i < percent * 40 / 100 ? '#' : '.';
+    bar[40] = '\0';
+    const double seconds = std::chrono::duration<double>(now - s.start).count();
+    std::fprintf(stderr, "\r[%s] %3d%%  %d of %.0f rows  %.0f rows/s  (Ctrl-C stops)  ", bar, percent, s.done,
+                 total, seconds > 0 ? s.done / seconds : 0.0);
+    if (last) std::fprintf(stderr, "\n");
+}
+
+extern "C" int VIAPATH_CALL viapathToolMatrixRow(void* user, std::int32_t row, const float* distances) {
+    RowSink& s = *static_cast<RowSink*>(user);
+    try {
+        s.out->row((*s.sources)[static_cast<std::size_t>(row)], distances);
+    } catch (...) {
+        return 2;  // a write error: stop; finish() reports it
+    }
+    ++s.done;
+    if (s.draw) drawProgress(s, false);
+    return gInterrupted ? 1 : 0;
+}
+
+}  // namespace
+
+int runMatrix(Args& args) {
+    const std::string sourcesPath = args.option("--sources", ""), targetsPath = args.option("--targets", "");
+    const std::string format = args.option("--format", "csv");
+    const std::string out = args.option("-o", "-");
+    const std::string threadsText = args.option("--threads", "0");
+    NodeArguments nodes(args, "");
+    const auto& pos = args.positionals(1, 1, "viapath matrix FILE.topo --sources S --targets T "
+                                             "[--format csv|npy|json|bin] [-o OUT] [--threads N]");
+    if (sourcesPath.empty() || targetsPath.empty())
+        fail(kUsage, "matrix needs --sources S and --targets T (files of node ids or X,Y points, or all)");
+    std::int32_t threads;
+    if (!parseInt32(threadsText, threads) || threads < 0) fail(kUsage, "--threads needs a whole number, 0 for all cores");
+    const std::string path = pos[0];
+    nodes.setTopology(path);
+    const LoadedNetwork net = loadNetwork("matrix", path);
+    const std::vector<std::int32_t> all =
+        sourcesPath == "all" || targetsPath == "all" ? allNodes(net.links) : std::vector<std::int32_t>{};
+    const std::vector<std::int32_t> sources = readNodeList("--sources", sourcesPath, nodes, all);
+    const std::vector<std::int32_t> targets = readNodeList("--targets", targetsPath, nodes, all);
+
+    std::unique_ptr<MatrixOutput> output = openMatrixOutput(format, out, sources, targets);
+    RowSink sink{output.get(), &sources};
+    sink.draw = isatty(2) != 0;
+    gInterrupted = false;
+    void (*previous)(int) = std::signal(SIGINT, viapathToolMatrixInterrupt);
+    const int status = viapath_matrix_rows(sources.data(), static_cast<std::int32_t>(sources.size()),
+                                           targets.data(), static_cast<std::int32_t>(targets.size()), threads,
+                                           viapathToolMatrixRow, &sink);
+    std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+    if (sink.draw) drawProgress(sink, true);
+    const bool complete = status == VIAPATH_OK;
+    output->finish(complete);
+    const std::string rows = std::to_string(sink.done) + " of " + std::to_string(sources.size()) + " rows";
+    if (status == VIAPATH_E_CANCELLED && gInterrupted)
+        fail(kCancelled, "stopped: " + (out == "-" ? std::string("the output") : out) + " holds the first " + rows +
+                             ", each complete; run again for the whole matrix");
+    if (status == VIAPATH_E_CANCELLED) fail(kFailed, "cannot write " + out + " (disk full or not writable?)");
+    if (status == VIAPATH_E_MEMORY) fail(kFailed, "out of memory for the matrix; try fewer --threads");
+    if (!complete) fail(kFailed, std::string("the library could not compute the matrix: ") + viapath_last_error());
+    if (out != "-")
+        std::fprintf(stderr, "wrote %s: %zu x %zu distances (%s)\n", out.c_str(), sources.size(), targets.size(),
+                     format.c_str());
+    return kOk;
+}
+
+}  // namespace tool

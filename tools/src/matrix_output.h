@@ -1,0 +1,29 @@
+// Writers of a distance matrix, one row at a time in source order, so that
+// only the rows in flight are ever held. Unreachable cells: empty in CSV,
+// +inf in npy and bin, null in JSON. finish() closes the file with the rows
+// written so far (after Ctrl-C: the whole rows before it).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+class MatrixOutput {
+public:
+    virtual ~MatrixOutput() = default;
+    virtual void row(std::int32_t source, const float* cells) = 0;
+    // complete: every source's row was written. Throws Failure on a write error.
+    virtual void finish(bool complete) = 0;
+};
+
+// format: csv, npy, json or bin (layout in docs/formats.md). path "-" is
+// standard output (csv and json only). Throws Failure.
+std::unique_ptr<MatrixOutput> openMatrixOutput(const std::string& format, const std::string& path,
+                                               const std::vector<std::int32_t>& sources,
+                                               const std::vector<std::int32_t>& targets);
+
+}  // namespace tool

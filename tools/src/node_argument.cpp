@@ -1,0 +1,108 @@
+#include "node_argument.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "coords_output.h"
+#if defined(VIAPATH_TOOL_EXT)
+#include "viapath_ext.h"
+#endif
+
+namespace tool {
+namespace {
+
+// The kind recorded in a sidecar's header and its first record, read here
+// because the library keeps the kind to itself.
+[[maybe_unused]] bool sidecarHead(const std::string& path, int& kind, std::int32_t& firstId) {
+    unsigned char h[28];
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const bool ok = std::fread(h, 1, sizeof h, f) == sizeof h;
+    std::fclose(f);
+    if (!ok || std::memcmp(h, "VPCOORDS", 8) != 0) return false;
+    kind = h[12] | h[13] << 8 | h[14] << 16 | h[15] << 24;
+    firstId = static_cast<std::int32_t>(static_cast<std::uint32_t>(h[24]) | h[25] << 8 | h[26] << 16 |
+                                        static_cast<std::uint32_t>(h[27]) << 24);
+    return true;
+}
+
+}  // namespace
+
+NodeArguments::NodeArguments(Args& args, std::string topoPath)
+    : topoPath_(std::move(topoPath)), metricOverride_(args.option("--metric", "")) {
+    if (!metricOverride_.empty() && metricOverride_ != "planar" && metricOverride_ != "great-circle")
+        fail(kUsage, "--metric is planar or great-circle, not " + metricOverride_);
+}
+
+bool parsePoint(const std::string& text, double& x, double& y) {
+    if (text.size() < 4 || text[0] != '@') return false;
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    return parseDouble(text.substr(1, comma - 1), x) && parseDouble(text.substr(comma + 1), y);
+}
+
+NodeChoice NodeArguments::resolve(const std::string& text, const char* which) {
+    if (!text.empty() && text[0] == '@') return snap(text, which);
+    NodeChoice c;
+    if (!parseInt32(text, c.node))
+        fail(kUsage, std::string(which) + " '" + text + "' is not a node id (a 32-bit whole number) nor a point @X,Y");
+    if (c.node == 0)
+        fail(kUsage, "node id 0 cannot be asked about through pi and pv; renumber node 0 in the source data");
+    return c;
+}
+
+bool NodeArguments::loadCoords(bool required) {
+    if (kind_ >= 0) return true;
+#if !defined(VIAPATH_TOOL_EXT)
+    if (!required) return false;
+    fail(kUsage, "points and coordinates need a library with the extended interface; this build has none");
+#else
+    const std::string path = coordsPathFor(topoPath_);
+    std::int32_t firstId = 0;
+    if (!sidecarHead(path, kind_, firstId)) {
+        kind_ = -1;
+        if (!required) return false;
+        fail(kUsage, "points need the node coordinates in " + path +
+                         "; write them with viapath convert (CSV x_a,y_a,x_b,y_b columns, or --coords FILE.co)");
+    }
+    if (viapath_load_coords(path.c_str()) != VIAPATH_OK)
+        fail(kFailed, "cannot read the coordinates in " + path + ": " + viapath_last_error());
+    const int wanted = metricOverride_.empty() ? kind_ : metricOverride_ == "planar" ? 0 : 1;
+    if (wanted != kind_) {
+        // The kind belongs to all coordinates: setting one node's own again with
+        // the other kind switches the distance that snapping measures.
+        double x = 0, y = 0;
+        if (viapath_node_coords(firstId, &x, &y) != VIAPATH_OK ||
+            viapath_set_coords(&firstId, &x, &y, 1, wanted) != VIAPATH_OK)
+            fail(kFailed, std::string("cannot switch the distance for snapping: ") + viapath_last_error());
+        kind_ = wanted;
+    }
+    return true;
+#endif
+}
+
+NodeChoice NodeArguments::snap(const std::string& text, const char* which) {
+    NodeChoice c;
+    if (!parsePoint(text, c.x, c.y))
+        fail(kUsage, std::string(which) + " '" + text + "' is not a point @X,Y (two numbers)");
+    loadCoords(true);
+    c.snapped = true;
+    c.metric = kind_ == 1 ? "great-circle metres" : "planar";
+#if defined(VIAPATH_TOOL_EXT)
+    if (viapath_nearest_node(c.x, c.y, &c.node, &c.distance) != VIAPATH_OK)
+        fail(kFailed, std::string("cannot snap ") + text + " to a node: " + viapath_last_error());
+#endif
+    return c;
+}
+
+void snapJson(Json& j, const NodeChoice& c) {
+    j.beginObject().beginArray("point").exact(c.x).exact(c.y).endArray().field("node", c.node)
+        .key("distance").exact(c.distance).field("metric", c.metric).endObject();
+}
+
+std::string snapText(const NodeChoice& c) {
+    return "@" + formatDouble(c.x) + "," + formatDouble(c.y) + " -> node " + std::to_string(c.node) + " (" +
+           formatFloat(c.distance) + (c.metric == "planar" ? " planar units" : " m great-circle") + " away)";
+}
+
+}  // namespace tool

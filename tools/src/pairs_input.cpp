@@ -1,0 +1,86 @@
+#include "pairs_input.h"
+
+#include <cctype>
+
+#include "text_input.h"
+
+namespace tool {
+namespace {
+
+std::string trimmed(const std::string& s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return s.substr(a, b - a);
+}
+
+std::vector<std::string> splitOn(const std::string& s, bool (*isSeparator)(char)) {
+    std::vector<std::string> parts;
+    std::string cur;
+    bool any = false;
+    for (char c : s) {
+        if (isSeparator(c)) {
+            if (any) parts.push_back(cur);
+            cur.clear();
+            any = false;
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (any) parts.push_back(cur);
+    return parts;
+}
+
+bool looksLikeNode(const std::string& s) {
+    return !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' || s[0] == '@');
+}
+
+}  // namespace
+
+std::vector<std::string> splitPairLine(const std::string& line) {
+    std::vector<std::string> tokens =
+        splitOn(line, [](char c) { return c == ';' || std::isspace(static_cast<unsigned char>(c)) != 0; });
+    if (tokens.size() != 1) return tokens;
+    // "A,B": commas separate the nodes, except the one inside a point @X,Y.
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    const std::string& t = tokens[0];
+    for (std::size_t i = 0; i <= t.size(); ++i) {
+        if (i < t.size() && t[i] != ',') continue;
+        std::string part = t.substr(start, i - start);
+        if (!parts.empty() && parts.back()[0] == '@' && parts.back().find(',') == std::string::npos)
+            parts.back() += "," + part;
+        else
+            parts.push_back(part);
+        start = i + 1;
+    }
+    return parts;
+}
+
+std::vector<PairLine> readPairs(const std::string& path) {
+    TextInput in(path);
+    std::vector<PairLine> pairs;
+    std::string text;
+    bool seenData = false;
+    while (in.readLine(text)) {
+        const std::string line = trimmed(text);
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string> nodes = splitPairLine(line);
+        const bool header = !seenData && nodes.size() == 2 && !looksLikeNode(nodes[0]) && !looksLikeNode(nodes[1]);
+        seenData = true;
+        if (header) continue;
+        PairLine p;
+        p.line = in.lineNumber();
+        if (nodes.size() == 2 && !nodes[0].empty() && !nodes[1].empty()) {
+            p.a = nodes[0];
+            p.b = nodes[1];
+        } else {
+            p.error = "expected two nodes (A B, A,B or A;B; a node is an id or @X,Y), found '" + line + "'";
+        }
+        pairs.push_back(p);
+    }
+    return pairs;
+}
+
+}  // namespace tool

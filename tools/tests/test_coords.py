@@ -1,0 +1,54 @@
+"""Coordinates: convert keeps them in a sidecar beside the topology file
+(from a DIMACS .co file and from CSV x_a,y_a,x_b,y_b columns), read back
+here byte by byte."""
+import os
+import shutil
+
+from coords_support import *
+from support import *
+
+
+def check_dimacs(tmp):
+    text, coords = jittered_town(6, 1, True)
+    gr = ["p sp 36 %d" % (text.count("\n") - 1)]
+    for line in text.splitlines()[1:]:
+        _, a, b, length, _ = line.split(",")
+        gr.append("a %s %s %s" % (a, b, length))
+    src = write(os.path.join(tmp, "town.gr"), "\n".join(gr) + "\n")
+    co = write(os.path.join(tmp, "town.co"), co_text(coords))
+    out = run_json("convert", src, os.path.join(tmp, "town.topo"), "--coords", co)
+    check(out["coords"] == os.path.join(tmp, "town.coords") and out["coords_nodes"] == 36, "convert names the sidecar")
+    kind, got = read_coords(os.path.join(tmp, "town.coords"))
+    check(kind == 1, "a .co file gives longitude/latitude")
+    check(got == {i: (round(x * 1e6) / 1e6, round(y * 1e6) / 1e6) for i, (x, y) in coords.items()},
+          "sidecar holds the .co values in degrees, longitude first")
+    run_json("convert", src, os.path.join(tmp, "other.bin"), "--coords", co, "--coords-kind", "planar")
+    check(read_coords(os.path.join(tmp, "other.bin.coords"))[0] == 0, "NAME.coords and --coords-kind planar")
+    # A bad .co line: nothing is written.
+    bad = write(os.path.join(tmp, "bad.co"), "p aux sp co 2\nv 1 2 3\nv 2 x 4\n")
+    status, _, err = run("convert", src, os.path.join(tmp, "fresh.topo"), "--coords", bad)
+    check(status == 1 and "line 3" in err, "bad .co line named: %d %r" % (status, err))
+    check(not os.path.exists(os.path.join(tmp, "fresh.topo")) and not os.path.exists(os.path.join(tmp, "fresh.coords")),
+          "bad .co: nothing written")
+
+
+def check_csv(tmp):
+    rows = [(1, 0.5, 0.25, 1.5, 0.25, 1, 0), (2, 1.5, 0.25, 1.5, 2.0, 2, 1), (3, -3.0, 7.0, 0.5, 0.25, 4, -1),
+            (4, 1.5, 2.0, -3.0, 7.0, 1, 0)]
+    src = write(os.path.join(tmp, "xy.csv"), "link_id,x_a,y_a,x_b,y_b,length,direction\n" +
+                "".join("%d,%r,%r,%r,%r,%d,%d\n" % r for r in rows))
+    run_json("convert", src, os.path.join(tmp, "xy.topo"))
+    kind, got = read_coords(os.path.join(tmp, "xy.coords"))
+    _, _, records = read_topo(os.path.join(tmp, "xy.topo"))
+    check(kind == 0 and len(got) == 4, "CSV coordinates: planar, one per position")
+    for (link_id, a, b, _, _), row in zip(records, rows):
+        check(got[a] == (row[1], row[2]) and got[b] == (row[3], row[4]), "link %d: its ends' coordinates" % link_id)
+    run_json("convert", src, os.path.join(tmp, "deg.topo"), "--coords-kind", "lonlat")
+    check(read_coords(os.path.join(tmp, "deg.coords"))[0] == 1, "--coords-kind lonlat for CSV")
+
+
+tmp = workdir()
+check_dimacs(tmp)
+check_csv(tmp)
+shutil.rmtree(tmp)
+finish()
