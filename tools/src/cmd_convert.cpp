@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "converters.h"
 #include "coords_output.h"
+#include "output_file.h"
 
 namespace tool {
 
@@ -12,6 +13,10 @@ int runConvert(Args& args) {
     const CoordsRequest coordsRequested = coordsRequest(args);
     const auto& pos = args.positionals(2, 2, "viapath convert IN OUT.topo [--json]");
     const std::string in = pos[0], out = pos[1];
+    refuseOverwritingInput(in, out);
+    OutputFile output(out);  // refuses a path that cannot take the file before any reading
+    // With the topology file on standard output, the summary goes to standard error.
+    std::FILE* report = out == "-" ? stderr : stdout;
     Conversion c;
     {
         TextInput input(in);
@@ -29,7 +34,7 @@ int runConvert(Args& args) {
     }
     NodeCoords coords;
     const bool hasCoords = coordsForConversion(coordsRequested, c.positionCoords, coords);
-    writeTopologyFile(out, c.links);
+    writeTopologyFile(output, c.links);
     const std::string coordsPath = hasCoords ? writeCoordsBeside(out, coords) : "";
     const std::int32_t nodes = countNodes(c.links);
     std::int64_t byDirection[3] = {0, 0, 0};
@@ -44,21 +49,21 @@ int runConvert(Args& args) {
         if (hasCoords) j.field("coords", coordsPath).field("coords_nodes", static_cast<std::int64_t>(coords.ids.size()));
         j.field("one_way", byDirection[2]).field("one_way_reversed", byDirection[0])
             .field("two_way", byDirection[1]).endObject();
-        std::printf("%s\n", j.text().c_str());
+        std::fprintf(report, "%s\n", j.text().c_str());
     } else {
-        std::printf("read %s (%s): %zu links, %d nodes\n", in == "-" ? "standard input" : in.c_str(),
+        std::fprintf(report, "read %s (%s): %zu links, %d nodes\n", in == "-" ? "standard input" : in.c_str(),
                     c.format.c_str(), c.links.size(), nodes);
         if (c.declaredNodes >= 0 && c.declaredNodes != nodes)
-            std::printf("note: the p line declares %lld nodes; %d of them have links\n",
+            std::fprintf(report, "note: the p line declares %lld nodes; %d of them have links\n",
                         static_cast<long long>(c.declaredNodes), nodes);
         if (c.format == "csv" && c.positions > 0)
-            std::printf("coordinates became node ids 1..%lld (PosToID)\n", static_cast<long long>(c.positions));
-        std::printf("links: %lld one-way (a to b), %lld one-way (b to a), %lld two-way\n",
+            std::fprintf(report, "coordinates became node ids 1..%lld (PosToID)\n", static_cast<long long>(c.positions));
+        std::fprintf(report, "links: %lld one-way (a to b), %lld one-way (b to a), %lld two-way\n",
                     static_cast<long long>(byDirection[2]), static_cast<long long>(byDirection[0]),
                     static_cast<long long>(byDirection[1]));
-        std::printf("wrote %s\n", out.c_str());
+        std::fprintf(report, "wrote %s\n", out == "-" ? "standard output" : out.c_str());
         if (hasCoords)
-            std::printf("wrote %s: coordinates of %zu nodes (%s)\n", coordsPath.c_str(), coords.ids.size(),
+            std::fprintf(report, "wrote %s: coordinates of %zu nodes (%s)\n", coordsPath.c_str(), coords.ids.size(),
                         coords.kind == 1 ? "longitude/latitude degrees" : "planar");
     }
     return kOk;

@@ -8,6 +8,10 @@
 namespace tool {
 namespace {
 
+std::string trailingText(const TopologyReport& r) {
+    return (r.trailingOpenEnded ? "more than " : "") + std::to_string(r.trailingBytes) + " bytes";
+}
+
 std::string damageText(const TopologyReport& r) {
     std::string s;
     auto add = [&](const std::string& part) { s += (s.empty() ? "" : "; ") + part; };
@@ -17,6 +21,9 @@ std::string damageText(const TopologyReport& r) {
         add(std::to_string(r.missingRecords) + " of " + std::to_string(r.headerLinks) +
             " records missing (file cut short)");
     if (r.badDirection > 0) add(std::to_string(r.badDirection) + " records with a bad direction");
+    if (r.trailingBytes > 0)
+        add(trailingText(r) + " after the header's " + std::to_string(r.headerLinks) +
+            " records (the header's link count does not match the file; loading ignores them)");
     return s;
 }
 
@@ -36,6 +43,7 @@ int runInfo(Args& args) {
             .field("records", r.records).field("missing_records", r.missingRecords)
             .field("truncated_tail_bytes", r.partialRecordBytes)
             .field("trailing_bytes", static_cast<std::int64_t>(r.trailingBytes))
+            .fieldBool("trailing_open_ended", r.trailingOpenEnded)
             .field("nodes", r.nodes).fieldBool("node_zero", r.hasNodeZero)
             .field("one_way", r.oneWay).field("one_way_reversed", r.oneWayReversed)
             .field("two_way", r.twoWay).field("bad_direction", r.badDirection)
@@ -45,7 +53,7 @@ int runInfo(Args& args) {
             .fieldBool("damaged", r.damaged()).field("damage", damageText(r)).endObject();
         std::printf("%s\n", j.text().c_str());
     } else {
-        std::printf("file:              %s (%llu bytes)\n", path.c_str(),
+        std::printf("file:              %s (%s%llu bytes)\n", path.c_str(), r.trailingOpenEnded ? "more than " : "",
                     static_cast<unsigned long long>(r.fileBytes));
         if (r.headerComplete)
             std::printf("header:            %d nodes, %d links\n", r.headerNodes, r.headerLinks);
@@ -58,8 +66,8 @@ int runInfo(Args& args) {
                     r.partialRecordBytes > 0 ? (std::to_string(r.partialRecordBytes) + " bytes of a cut-short record").c_str()
                                              : "none");
         if (r.trailingBytes > 0)
-            std::printf("trailing bytes:    %llu after the last record (ignored when loading)\n",
-                        static_cast<unsigned long long>(r.trailingBytes));
+            std::printf("trailing bytes:    %s after the last record (ignored when loading)\n",
+                        trailingText(r).c_str());
         std::printf("nodes:             %lld%s\n", ll(r.nodes),
                     r.hasNodeZero ? " (node 0 among them: pi and pv cannot report on it)" : "");
         if (r.headerComplete && r.nodes != r.headerNodes)

@@ -4,20 +4,25 @@
 #include <unordered_map>
 
 #include "cli.h"
+#include "native_file.h"
 #include "viapath.h"
 
 namespace tool {
 
 LoadedNetwork loadNetwork(const std::string& command, const std::string& path) {
     LoadedNetwork net;
-    net.report = inspectTopologyFile(path, &net.links);
+    net.report = inspectTopologyFile(path, &net.links, Inspection::ForLoading);
     const TopologyReport& r = net.report;
     if (!r.headerComplete || r.headerLinks < 0 || r.missingRecords > 0)
         fail(kFailed, path + " is damaged (cut short or a bad header); run viapath info " + path);
     if (r.badDirection > 0)
         std::fprintf(stderr, "viapath %s: warning: %lld records of %s have a bad direction and are left out\n",
                      command.c_str(), static_cast<long long>(r.badDirection), path.c_str());
-    if (!ReadTopoFile(path.c_str()))
+    if (r.trailingBytes > 0)
+        std::fprintf(stderr, "viapath %s: warning: %s has %s%llu bytes after its last record; they are ignored\n",
+                     command.c_str(), path.c_str(), r.trailingOpenEnded ? "more than " : "",
+                     static_cast<unsigned long long>(r.trailingBytes));
+    if (!ReadTopoFile(libraryPath(path).c_str()))
         fail(kFailed, "the library could not load " + path + "; run viapath info " + path);
     return net;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "native_file.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -59,26 +60,24 @@ public:
     }
     ~XzDecoder() override { lzma_end(&s_); }
     bool decode(std::string& in, bool inputEnded, std::string& out) override {
-        std::vector<std::uint8_t> buf(kChunk);
+        // At most one chunk of text a call, whatever the input expands to:
+        // the caller checks the line length between calls.
+        std::uint8_t buf[kChunk];
         s_.next_in = reinterpret_cast<const std::uint8_t*>(in.data());
         s_.avail_in = in.size();
-        lzma_ret r;
+        s_.next_out = buf;
+        s_.avail_out = sizeof buf;
         // At the end of the input, go on until the stream says it is complete
         // (or that it cannot be): a file cut short must not pass as whole.
-        do {
-            s_.next_out = buf.data();
-            s_.avail_out = buf.size();
-            r = lzma_code(&s_, inputEnded ? LZMA_FINISH : LZMA_RUN);
-            out.append(reinterpret_cast<char*>(buf.data()), buf.size() - s_.avail_out);
-        } while (r == LZMA_OK && (inputEnded || s_.avail_out == 0));
+        const lzma_ret r = lzma_code(&s_, inputEnded ? LZMA_FINISH : LZMA_RUN);
+        out.append(reinterpret_cast<char*>(buf), sizeof buf - s_.avail_out);
         in.erase(0, in.size() - s_.avail_in);
         if (r == LZMA_STREAM_END) return false;
-        if (inputEnded && r == LZMA_BUF_ERROR)
+        if (r == LZMA_OK || (r == LZMA_BUF_ERROR && !inputEnded)) return true;
+        if (r == LZMA_BUF_ERROR)
             fail(kFailed, name_ + " ends in the middle of its xz data; the file is cut short");
-        if (r != LZMA_OK && r != LZMA_BUF_ERROR)
-            fail(kFailed, name_ + " is damaged xz data (lzma error " + std::to_string(r) +
-                              "); check the file with xz -t");
-        return true;
+        fail(kFailed, name_ + " is damaged xz data (lzma error " + std::to_string(r) +
+                          "); check the file with xz -t");
     }
 
 private:
@@ -97,36 +96,40 @@ public:
     }
     ~GzipDecoder() override { inflateEnd(&s_); }
     bool decode(std::string& in, bool inputEnded, std::string& out) override {
-        std::vector<unsigned char> buf(kChunk);
-        while (!in.empty()) {
+        // At most one chunk of text a call, as for xz.
+        unsigned char buf[kChunk];
+        s_.next_out = buf;
+        s_.avail_out = sizeof buf;
+        while ((!in.empty() || pending_) && s_.avail_out != 0) {
             if (memberEnded_) {  // a further gzip member follows (concatenated files)
                 inflateReset(&s_);
                 memberEnded_ = false;
             }
-            s_.next_in = reinterpret_cast<Bytef*>(&in[0]);
+            s_.next_in = reinterpret_cast<Bytef*>(in.empty() ? nullptr : &in[0]);
             s_.avail_in = static_cast<uInt>(in.size());
-            s_.next_out = buf.data();
-            s_.avail_out = static_cast<uInt>(buf.size());
             const int r = inflate(&s_, Z_NO_FLUSH);
-            out.append(reinterpret_cast<char*>(buf.data()), buf.size() - s_.avail_out);
             in.erase(0, in.size() - s_.avail_in);
+            // A full output may leave more inside zlib, to take with no input.
+            pending_ = r == Z_OK && s_.avail_out == 0;
             if (r == Z_STREAM_END) {
                 memberEnded_ = true;
                 continue;
             }
-            if (r != Z_OK && r != Z_BUF_ERROR)
-                fail(kFailed, name_ + " is damaged gzip data; check the file with gzip -t");
-            if (s_.avail_out != 0) break;  // needs more input
+            if (r == Z_BUF_ERROR) break;  // needs more input
+            if (r != Z_OK) fail(kFailed, name_ + " is damaged gzip data; check the file with gzip -t");
         }
-        if (inputEnded && !memberEnded_)
+        out.append(reinterpret_cast<char*>(buf), sizeof buf - s_.avail_out);
+        const bool more = !inputEnded || !in.empty() || pending_;
+        if (!more && !memberEnded_)
             fail(kFailed, name_ + " ends in the middle of its gzip data; the file is cut short");
-        return !inputEnded;
+        return more;
     }
 
 private:
     std::string name_;
     z_stream s_;
     bool memberEnded_ = false;
+    bool pending_ = false;
 };
 #endif
 
@@ -139,14 +142,26 @@ TextInput::TextInput(const std::string& path) : path_(path == "-" ? "standard in
         _setmode(_fileno(stdin), _O_BINARY);
 #endif
     } else {
-        file_ = std::fopen(path.c_str(), "rb");
+        file_ = openFile(path, "rb");
         if (!file_) fail(kFailed, "cannot open " + path + ": " + std::strerror(errno));
         ownsFile_ = true;
     }
+    // The destructor does not run for a constructor that throws.
+    try {
+        open(path);
+    } catch (...) {
+        if (ownsFile_) std::fclose(file_);
+        throw;
+    }
+}
+
+void TextInput::open(const std::string& path) {
+    const FileStatus status = openFileStatus(file_);
+    if (status.kind == FileKind::Directory) fail(kFailed, "cannot read " + path + ": it is a directory");
     // Look at the first bytes to recognise compressed data.
     std::string head(6, '\0');
     head.resize(std::fread(&head[0], 1, head.size(), file_));
-    buffer_.clear();
+    if (head.empty() && std::ferror(file_)) fail(kFailed, "cannot read " + path_ + ": " + std::strerror(errno));
     const bool xz = head.size() >= 6 && std::memcmp(head.data(), "\xFD" "7zXZ\0", 6) == 0;
     const bool gz = head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1F &&
                     static_cast<unsigned char>(head[1]) == 0x8B;
@@ -166,6 +181,7 @@ TextInput::TextInput(const std::string& path) : path_(path == "-" ? "standard in
 #endif
     } else {
         decoder_.reset(new PlainDecoder());
+        if (status.kind == FileKind::Regular) textBytes_ = static_cast<std::int64_t>(status.size);
     }
     raw_ = head;
 }
@@ -176,14 +192,18 @@ TextInput::~TextInput() {
 
 bool TextInput::fill() {
     if (eof_) return false;
-    std::string chunk(kChunk, '\0');
-    const std::size_t got = std::fread(&chunk[0], 1, chunk.size(), file_);
-    if (got < chunk.size() && std::ferror(file_))
-        fail(kFailed, "cannot read " + path_ + ": " + std::strerror(errno));
-    raw_.append(chunk.data(), got);
-    const bool ended = got < chunk.size();
-    const bool more = decoder_->decode(raw_, ended, buffer_);
-    if (ended || !more) eof_ = true;
+    // Raw bytes are read only once the decoder has taken the last ones in:
+    // a small compressed piece can stand for far more text than one call gives.
+    bool ended = inputEnded_;
+    if (raw_.empty() && !inputEnded_) {
+        raw_.resize(kChunk);
+        const std::size_t got = std::fread(&raw_[0], 1, raw_.size(), file_);
+        if (got < raw_.size() && std::ferror(file_))
+            fail(kFailed, "cannot read " + path_ + ": " + std::strerror(errno));
+        raw_.resize(got);
+        ended = inputEnded_ = got == 0;
+    }
+    if (!decoder_->decode(raw_, ended, buffer_)) eof_ = true;
     return true;
 }
 
@@ -199,7 +219,7 @@ bool TextInput::readLine(std::string& line) {
             buffer_.erase(0, pos_);
             pos_ = 0;
         }
-        if (buffer_.size() > kLongestLine)
+        if (buffer_.size() - pos_ > kLongestLine)
             fail(kFailed, "line " + std::to_string(lineNumber_ + 1) + ": longer than 1 MB; is this a text file?");
         if (eof_) {
             if (buffer_.empty()) return false;

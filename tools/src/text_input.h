@@ -23,10 +23,15 @@ public:
     // Throws Failure on a read or decompression error.
     bool readLine(std::string& line);
     std::int64_t lineNumber() const { return lineNumber_; }
+    // Bytes of text the input holds, or -1 when it cannot tell (compressed
+    // data, a pipe): what lets a reader size its arrays by the input rather
+    // than by what the input claims.
+    std::int64_t textBytes() const { return textBytes_; }
 
     class Decoder;
 
 private:
+    void open(const std::string& path);
     bool fill();  // more decoded bytes into buffer_; false at end
 
     std::string path_;
@@ -36,7 +41,9 @@ private:
     std::string raw_;     // bytes read, not yet decoded
     std::string buffer_;  // decoded text
     std::size_t pos_ = 0;
-    bool eof_ = false;
+    bool eof_ = false;         // the decoder gives no more
+    bool inputEnded_ = false;  // the file gives no more
+    std::int64_t textBytes_ = -1;
     std::int64_t lineNumber_ = 0;
 };
 

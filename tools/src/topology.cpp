@@ -1,26 +1,51 @@
 #include "topology.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
+#include <memory>
 
 #include "cli.h"
 #include "components.h"
+#include "native_file.h"
+#include "output_file.h"
 
 namespace tool {
 namespace {
 
 constexpr std::size_t kHeader = viapath::kTopologyHeaderBytes;
 constexpr std::size_t kRecord = viapath::kTopologyRecordBytes;
+constexpr std::size_t kBlockRecords = 1 << 15;         // 768 KiB a read
+constexpr std::size_t kTrailingProbe = std::size_t{1} << 16;  // read from a pipe past the records
 
-struct PairHash {
-    std::size_t operator()(std::uint64_t v) const { return std::hash<std::uint64_t>()(v * 0x9E3779B97F4A7C15ull); }
+// Removes repeats from `values` and says how many there were. Sorting, not
+// hashing: crafted input cannot make it slow.
+template <class T>
+std::int64_t repeats(std::vector<T>& values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t distinct = static_cast<std::size_t>(std::unique(values.begin(), values.end()) - values.begin());
+    const std::int64_t n = static_cast<std::int64_t>(values.size() - distinct);
+    values.resize(distinct);
+    return n;
+}
+
+class FileCloser {
+public:
+    explicit FileCloser(std::FILE* f) : f_(f) {}
+    ~FileCloser() { std::fclose(f_); }
+    FileCloser(const FileCloser&) = delete;
+    FileCloser& operator=(const FileCloser&) = delete;
+
+private:
+    std::FILE* f_;
 };
-std::uint64_t pairKey(std::int32_t a, std::int32_t b) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+
+std::size_t readSome(std::FILE* f, unsigned char* to, std::size_t bytes, const std::string& path) {
+    const std::size_t got = std::fread(to, 1, bytes, f);
+    if (got < bytes && std::ferror(f)) fail(kFailed, "cannot read " + path + ": " + std::strerror(errno));
+    return got;
 }
 
 }  // namespace
@@ -31,114 +56,137 @@ bool usableLength(double length) {
 }
 
 std::int32_t countNodes(const std::vector<Link>& links) {
-    std::unordered_set<std::int32_t> ids;
+    std::vector<std::int32_t> ids;
+    ids.reserve(2 * links.size());
     for (const Link& l : links) {
         if (!validDirection(l.direction)) continue;
-        ids.insert(l.nodeA);
-        ids.insert(l.nodeB);
+        ids.push_back(l.nodeA);
+        ids.push_back(l.nodeB);
     }
+    repeats(ids);
     return static_cast<std::int32_t>(ids.size());
 }
 
-void writeTopologyFile(const std::string& path, const std::vector<Link>& links) {
+void writeTopologyFile(OutputFile& out, const std::vector<Link>& links) {
     if (links.size() > static_cast<std::size_t>(INT32_MAX))
         fail(kFailed, "too many links for one topology file (at most 2147483647)");
-    const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) fail(kFailed, "cannot create " + temp + ": " + std::strerror(errno));
-    unsigned char header[viapath::kTopologyHeaderBytes];
+    unsigned char header[kHeader];
     viapath::encodeTopologyHeader(header, countNodes(links), static_cast<std::int32_t>(links.size()));
-    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
-    for (const Link& l : links) {
-        if (!ok) break;
-        unsigned char rec[viapath::kTopologyRecordBytes];
-        viapath::encodeTopologyRecord(rec, l);
-        ok = std::fwrite(rec, 1, sizeof rec, f) == sizeof rec;
+    bool ok = std::fwrite(header, 1, sizeof header, out.file()) == sizeof header;
+    std::vector<unsigned char> block(kBlockRecords * kRecord);
+    for (std::size_t first = 0; ok && first < links.size(); first += kBlockRecords) {
+        const std::size_t n = std::min(kBlockRecords, links.size() - first);
+        for (std::size_t i = 0; i < n; ++i) viapath::encodeTopologyRecord(&block[i * kRecord], links[first + i]);
+        ok = std::fwrite(block.data(), kRecord, n, out.file()) == n;
     }
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) {
-        std::remove(temp.c_str());
-        fail(kFailed, "cannot write " + path + " (disk full?); nothing was written");
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        // Windows does not rename over an existing file.
-        std::remove(path.c_str());
-        if (std::rename(temp.c_str(), path.c_str()) != 0) {
-            std::remove(temp.c_str());
-            fail(kFailed, "cannot replace " + path + ": " + std::strerror(errno));
-        }
-    }
+    if (!ok) fail(kFailed, "cannot write " + out.name() + ": " + std::strerror(errno) + " (disk full?)");
+    out.commit();
 }
 
-TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* out) {
+TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* out, Inspection depth) {
     TopologyReport r;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = openFile(path, "rb");
     if (!f) fail(kFailed, "cannot open " + path + ": " + std::strerror(errno) + "; check the path");
-    std::vector<unsigned char> data;
-    {
-        unsigned char buf[1 << 16];
-        std::size_t got;
-        while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + got);
-        const bool bad = std::ferror(f);
-        std::fclose(f);
-        if (bad) fail(kFailed, "cannot read " + path + ": " + std::strerror(errno));
-    }
-    r.fileBytes = data.size();
-    if (data.size() < kHeader) {
-        r.partialRecordBytes = static_cast<std::int64_t>(data.size());
+    FileCloser closer(f);
+    const FileStatus status = openFileStatus(f);
+    if (status.kind == FileKind::Directory) fail(kFailed, path + " is a directory, not a topology file");
+    if (status.kind == FileKind::Device)
+        fail(kFailed, path + " is a device, not a topology file; give the path of a file");
+    const bool sized = status.kind == FileKind::Regular;
+
+    unsigned char header[kHeader];
+    const std::size_t headerBytes = readSome(f, header, kHeader, path);
+    r.fileBytes = sized ? status.size : headerBytes;
+    if (headerBytes < kHeader) {
+        r.partialRecordBytes = static_cast<std::int64_t>(headerBytes);
         return r;
     }
     r.headerComplete = true;
-    r.headerNodes = viapath::loadLEInt32(data.data());
-    r.headerLinks = viapath::loadLEInt32(data.data() + 4);
-    const std::uint64_t body = data.size() - kHeader;
+    r.headerNodes = viapath::loadLEInt32(header);
+    r.headerLinks = viapath::loadLEInt32(header + 4);
     const std::int64_t promised = r.headerLinks > 0 ? r.headerLinks : 0;
-    const std::int64_t present = static_cast<std::int64_t>(body / kRecord);
-    r.records = present < promised ? present : promised;
-    r.missingRecords = promised - r.records;
-    if (r.missingRecords > 0) {
-        r.partialRecordBytes = static_cast<std::int64_t>(body % kRecord);
-    } else {
-        r.trailingBytes = body - static_cast<std::uint64_t>(r.records) * kRecord;
-    }
+    // Room by what the file can hold, never by the header's claim alone.
+    std::int64_t expected = promised;
+    if (sized) expected = std::min<std::int64_t>(promised, static_cast<std::int64_t>((status.size - kHeader) / kRecord));
+    else expected = std::min<std::int64_t>(promised, static_cast<std::int64_t>(kBlockRecords));
 
     std::vector<Link> local;
     std::vector<Link>& links = out ? *out : local;
     links.clear();
-    links.reserve(static_cast<std::size_t>(r.records));
-    std::unordered_set<std::uint64_t, PairHash> oneWaySeen, twoWaySeen;
-    std::unordered_set<std::int32_t> idsSeen;
-    for (std::int64_t k = 0; k < r.records; ++k) {
-        const Link l = viapath::decodeTopologyRecord(data.data() + kHeader + kRecord * k);
-        links.push_back(l);
-        if (!idsSeen.insert(l.linkId).second) ++r.reusedLinkIds;
-        if (!validDirection(l.direction)) {
-            ++r.badDirection;
-            continue;
-        }
-        if (l.direction == 1) ++r.oneWay;
-        if (l.direction == -1) ++r.oneWayReversed;
-        if (l.direction == 0) ++r.twoWay;
-        if (l.nodeA == l.nodeB) ++r.selfLoops;
-        if (!usableLength(l.length)) ++r.unusableLengths;
-        bool fresh;
-        if (l.direction == 0) {
-            const std::int32_t lo = l.nodeA < l.nodeB ? l.nodeA : l.nodeB;
-            const std::int32_t hi = l.nodeA < l.nodeB ? l.nodeB : l.nodeA;
-            fresh = twoWaySeen.insert(pairKey(lo, hi)).second;
-        } else {
-            const std::int32_t from = l.direction == 1 ? l.nodeA : l.nodeB;
-            const std::int32_t to = l.direction == 1 ? l.nodeB : l.nodeA;
-            fresh = oneWaySeen.insert(pairKey(from, to)).second;
-        }
-        if (!fresh) ++r.duplicateLinks;
+    if (out) links.reserve(static_cast<std::size_t>(expected));
+    const bool full = depth == Inspection::Full;
+    std::vector<std::uint64_t> oneWay, twoWay;  // travel keys, for duplicates and components
+    std::vector<std::int32_t> ids, endpoints;
+    if (full) {
+        oneWay.reserve(static_cast<std::size_t>(expected));
+        ids.reserve(static_cast<std::size_t>(expected));
+    } else {
+        endpoints.reserve(2 * static_cast<std::size_t>(expected));
     }
-    const ComponentSummary c = stronglyConnectedComponents(links);
-    r.nodes = c.nodes;
-    r.hasNodeZero = c.hasNodeZero;
-    r.components = c.components;
-    r.largestComponent = c.largest;
-    r.largestComponentNode = c.largestSmallestId;
+
+    std::unique_ptr<unsigned char[]> block(new unsigned char[kBlockRecords * kRecord]);
+    std::size_t partial = 0;
+    bool ended = false;
+    while (r.records < promised && !ended) {
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(kBlockRecords), promised - r.records));
+        const std::size_t got = readSome(f, block.get(), want * kRecord, path);
+        ended = got < want * kRecord;
+        const std::size_t whole = got / kRecord;
+        partial = got % kRecord;
+        for (std::size_t i = 0; i < whole; ++i) {
+            const Link l = viapath::decodeTopologyRecord(block.get() + i * kRecord);
+            if (out) links.push_back(l);
+            if (full) ids.push_back(l.linkId);
+            if (!validDirection(l.direction)) {
+                ++r.badDirection;
+                continue;
+            }
+            if (l.direction == 1) ++r.oneWay;
+            if (l.direction == -1) ++r.oneWayReversed;
+            if (l.direction == 0) ++r.twoWay;
+            if (l.nodeA == l.nodeB) ++r.selfLoops;
+            if (!usableLength(l.length)) ++r.unusableLengths;
+            if (!full) {
+                endpoints.push_back(l.nodeA);
+                endpoints.push_back(l.nodeB);
+            } else if (l.direction == 0) {
+                twoWay.push_back(arcKey(std::min(l.nodeA, l.nodeB), std::max(l.nodeA, l.nodeB)));
+            } else {
+                oneWay.push_back(l.direction == 1 ? arcKey(l.nodeA, l.nodeB) : arcKey(l.nodeB, l.nodeA));
+            }
+        }
+        r.records += static_cast<std::int64_t>(whole);
+    }
+    r.missingRecords = promised - r.records;
+    const std::uint64_t used = kHeader + static_cast<std::uint64_t>(r.records) * kRecord;
+    if (r.missingRecords > 0) {
+        r.partialRecordBytes = static_cast<std::int64_t>(partial);
+        if (!sized) r.fileBytes = used + partial;
+    } else if (sized) {
+        r.trailingBytes = status.size > used ? status.size - used : 0;
+    } else {
+        // A pipe tells no size: look a bounded way past the records.
+        r.trailingBytes = readSome(f, block.get(), kTrailingProbe, path);
+        r.trailingOpenEnded = r.trailingBytes == kTrailingProbe;
+        r.fileBytes = used + r.trailingBytes;
+    }
+
+    if (full) {
+        r.reusedLinkIds = repeats(ids);
+        std::vector<std::int32_t>().swap(ids);
+        r.duplicateLinks = repeats(oneWay) + repeats(twoWay);
+        const ComponentSummary c = stronglyConnectedComponents(oneWay, twoWay);
+        r.nodes = c.nodes;
+        r.hasNodeZero = c.hasNodeZero;
+        r.components = c.components;
+        r.largestComponent = c.largest;
+        r.largestComponentNode = c.largestSmallestId;
+    } else {
+        repeats(endpoints);
+        r.nodes = static_cast<std::int64_t>(endpoints.size());
+        r.hasNodeZero = std::binary_search(endpoints.begin(), endpoints.end(), 0);
+    }
     return r;
 }
 

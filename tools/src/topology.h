@@ -22,9 +22,10 @@ bool usableLength(double length);
 // nodes that loading the links creates).
 std::int32_t countNodes(const std::vector<Link>& links);
 
-// Writes the file through a temporary next to it, so that a failure never
-// leaves a half-written file under `path`. Throws Failure.
-void writeTopologyFile(const std::string& path, const std::vector<Link>& links);
+class OutputFile;
+// Writes the file and commits `out`: a failure never leaves a half-written
+// file at its path. Throws Failure.
+void writeTopologyFile(OutputFile& out, const std::vector<Link>& links);
 
 // What a topology file holds, damaged or not.
 struct TopologyReport {
@@ -36,6 +37,7 @@ struct TopologyReport {
     std::int64_t partialRecordBytes = 0;  // bytes of a record cut short
     std::int64_t missingRecords = 0;   // promised records that are not complete in the file
     std::uint64_t trailingBytes = 0;   // bytes after the last promised record
+    bool trailingOpenEnded = false;    // a stream that went on past trailingBytes (not read further)
     std::int64_t oneWay = 0;           // direction 1
     std::int64_t oneWayReversed = 0;   // direction -1
     std::int64_t twoWay = 0;           // direction 0
@@ -52,12 +54,21 @@ struct TopologyReport {
 
     bool damaged() const {
         return !headerComplete || headerLinks < 0 || missingRecords > 0 || partialRecordBytes > 0 ||
-               badDirection > 0;
+               badDirection > 0 || trailingBytes > 0;
     }
 };
 
-// Reads and examines the whole file. `links` receives the complete records
-// in file order. Throws Failure only when the file cannot be opened or read.
-TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* links = nullptr);
+// How far the examination goes: everything `info` shows, or what loading
+// needs (the counts and the nodes; no duplicates, reused ids or components).
+enum class Inspection { Full, ForLoading };
+
+// Reads the file once, in blocks: memory follows the records that are both
+// promised by the header and present in the file, and bytes past them are
+// counted (from the size of a regular file, or up to a bound from a pipe)
+// but never kept. `links` receives the complete records in file order.
+// Throws Failure when the file cannot be opened or read, or is a directory
+// or a device rather than a file.
+TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* links = nullptr,
+                                   Inspection depth = Inspection::Full);
 
 }  // namespace tool

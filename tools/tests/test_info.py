@@ -20,7 +20,7 @@ CASES = [
     ("bad direction", GOOD + [(6, 1, 9, 1.0, 2)], None, None, b"",
      dict(records=6, bad_direction=1, nodes=5), True),
     ("negative link count", GOOD, None, -1, b"", dict(records=0), True),
-    ("trailing bytes", GOOD, None, None, b"xyz", dict(records=5, trailing_bytes=3), False),
+    ("trailing bytes", GOOD, None, None, b"xyz", dict(records=5, trailing_bytes=3), True),
     ("wrong node count", GOOD, 99, None, b"", dict(header_nodes=99, nodes=5), False),
     ("loops and duplicates",
      [(1, 1, 2, 1.0, 1), (2, 1, 2, 3.0, 1), (3, 2, 1, 1.0, -1), (4, 2, 1, 1.0, 1),
