@@ -1,4 +1,4 @@
-// viapath convert IN OUT.topo
+// viapath convert IN OUT.topo [--sep ,|;]
 #include <cstdio>
 
 #include "commands.h"
@@ -11,7 +11,12 @@ namespace tool {
 int runConvert(Args& args) {
     const bool json = args.flag("--json");
     const CoordsRequest coordsRequested = coordsRequest(args);
-    const auto& pos = args.positionals(2, 2, "viapath convert IN OUT.topo [--json]");
+    ConvertOptions options;
+    const std::string separator = args.option("--sep", "");
+    if (separator == ",") options.separator = ',';
+    else if (separator == ";") options.separator = ';';
+    else if (!separator.empty()) fail(kUsage, "--sep takes , or ; (the CSV field separator)");
+    const auto& pos = args.positionals(2, 2, "viapath convert IN OUT.topo [--sep ,|;] [--coords FILE.co] [--coords-kind KIND] [--json]");
     const std::string in = pos[0], out = pos[1];
     refuseOverwritingInput(in, out);
     OutputFile output(out);  // refuses a path that cannot take the file before any reading
@@ -21,7 +26,7 @@ int runConvert(Args& args) {
     {
         TextInput input(in);
         try {
-            c = convertText(input);
+            c = convertText(input, options);
         } catch (Failure& f) {
             // Name the input in front of a line number; nothing is written.
             if (f.message.compare(0, 5, "line ") == 0 || f.message.compare(0, 11, "after line ") == 0)

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "cli.h"
+#include "csv_record.h"
 #include "viapath.h"
 
 namespace tool {
@@ -31,6 +32,11 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a);
 }
 
+std::string lowerCase(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
 bool blank(const std::string& line) { return trim(line).empty(); }
 bool comment(const std::string& line) {
     return !line.empty() && line[0] == 'c' && (line.size() == 1 || std::isspace(static_cast<unsigned char>(line[1])));
@@ -40,8 +46,32 @@ bool comment(const std::string& line) {
     fail(kFailed, "line " + std::to_string(line) + ": " + what);
 }
 
+// A number written in decimals: [sign] digits [. digits] [e [sign] digits],
+// with at least one digit before the exponent. What strtod reads beyond that
+// (hexadecimal, inf, nan) is no length or coordinate in these files.
+bool decimalText(const std::string& s) {
+    std::size_t i = 0, digits = 0;
+    auto isDigit = [&](std::size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    while (isDigit(i)) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (isDigit(i)) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+        if (!isDigit(i)) return false;
+        while (isDigit(i)) ++i;
+    }
+    return i == s.size();
+}
+
+bool parseDecimal(const std::string& text, double& out) { return decimalText(text) && parseDouble(text, out); }
+
 void checkLength(std::int64_t line, const std::string& text, double& out) {
-    if (!parseDouble(text, out) || !std::isfinite(out))
+    if (!parseDecimal(text, out) || !std::isfinite(out))
         badLine(line, "length '" + text + "' is not a number");
     if (out < 0) badLine(line, "length " + text + " is negative; lengths must be 0 or more");
     if (!std::isfinite(static_cast<float>(out)))
@@ -82,7 +112,10 @@ void readDeclaredItems(TextInput& in, std::string line, Conversion& c, const cha
                        MakeLink makeLink) {
     const Header h = parseProblemLine(in.lineNumber(), splitWords(line), kind, countName);
     c.declaredNodes = h.nodes;
-    c.links.reserve(static_cast<std::size_t>(h.items));
+    // Room by what the input can hold (an item takes at least 4 bytes of
+    // text), not by the count it claims.
+    const std::int64_t room = in.textBytes() >= 0 ? in.textBytes() / 4 + 1 : std::int64_t{1} << 16;
+    c.links.reserve(static_cast<std::size_t>(std::min(h.items, room)));
     while (in.readLine(line)) {
         if (blank(line) || comment(line)) continue;
         const std::int64_t ln = in.lineNumber();
@@ -136,25 +169,12 @@ void convertPace(TextInput& in, std::string line, Conversion& c) {
         });
 }
 
-std::vector<std::string> splitCsv(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        fields.push_back(trim(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return fields;
-}
-
-void convertCsv(TextInput& in, std::string line, Conversion& c) {
-    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);  // byte order mark
-    const std::vector<std::string> header = splitCsv(line);
+void convertCsv(TextInput& in, std::string line, Conversion& c, char separator) {
+    if (separator == 0) separator = detectSeparator(line);
+    const std::vector<std::string> header = readCsvRecord(in, line, separator);
     std::map<std::string, std::size_t> column;
     for (std::size_t i = 0; i < header.size(); ++i) {
-        std::string name;
-        for (char ch : header[i]) name += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string name = lowerCase(header[i]);
         if (!column.emplace(name, i).second) badLine(in.lineNumber(), "column " + name + " appears twice");
     }
     auto has = [&](const char* name) { return column.count(name) != 0; };
@@ -173,7 +193,7 @@ void convertCsv(TextInput& in, std::string line, Conversion& c) {
     while (in.readLine(line)) {
         if (blank(line)) continue;
         const std::int64_t ln = in.lineNumber();
-        const std::vector<std::string> f = splitCsv(line);
+        const std::vector<std::string> f = readCsvRecord(in, line, separator);
         if (f.size() != header.size())
             badLine(ln, std::to_string(f.size()) + " fields where the header has " + std::to_string(header.size()));
         auto field = [&](const char* name) -> const std::string& { return f[column[name]]; };
@@ -194,7 +214,7 @@ void convertCsv(TextInput& in, std::string line, Conversion& c) {
             double xy[4];
             const char* names[4] = {"x_a", "y_a", "x_b", "y_b"};
             for (int i = 0; i < 4; ++i)
-                if (!parseDouble(field(names[i]), xy[i]) || !std::isfinite(xy[i]))
+                if (!parseDecimal(field(names[i]), xy[i]) || !std::isfinite(xy[i]))
                     badLine(ln, std::string(names[i]) + " '" + field(names[i]) + "' is not a number");
             l.nodeA = PosToID(xy[0], xy[1]);
             l.nodeB = PosToID(xy[2], xy[3]);
@@ -217,10 +237,12 @@ double paceLength(std::uint32_t u, std::uint32_t v) {
     return 1.0 + static_cast<double>(h % 1000u);
 }
 
-Conversion convertText(TextInput& in) {
+Conversion convertText(TextInput& in, const ConvertOptions& options) {
     Conversion c;
     std::string line;
     while (in.readLine(line)) {
+        // A byte order mark, as editors on Windows write, in front of any format.
+        if (in.lineNumber() == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         if (blank(line) || comment(line)) continue;
         const std::vector<std::string> w = splitWords(line);
         if (w.size() >= 2 && w[0] == "p" && w[1] == "sp") {
@@ -229,9 +251,9 @@ Conversion convertText(TextInput& in) {
         } else if (w.size() >= 2 && w[0] == "p" && w[1] == "tw") {
             c.format = "pace";
             convertPace(in, line, c);
-        } else if (line.find("link_id") != std::string::npos) {
+        } else if (lowerCase(line).find("link_id") != std::string::npos) {
             c.format = "csv";
-            convertCsv(in, line, c);
+            convertCsv(in, line, c, options.separator);
         } else {
             badLine(in.lineNumber(), "unknown format: expected a DIMACS 'p sp' line, a PACE 'p tw' line "
                                      "or a CSV header starting link_id");

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "cli.h"
+#include "components.h"
 #include "native_file.h"
 #include "viapath.h"
 
@@ -25,6 +26,16 @@ LoadedNetwork loadNetwork(const std::string& command, const std::string& path) {
     if (!ReadTopoFile(libraryPath(path).c_str()))
         fail(kFailed, "the library could not load " + path + "; run viapath info " + path);
     return net;
+}
+
+std::string unreachedReason(const std::string& path, std::int32_t from, std::int32_t to) {
+    const std::string a = std::to_string(from), b = std::to_string(to);
+    std::vector<Link> links;
+    inspectTopologyFile(path, &links, Inspection::ForLoading);
+    if (linked(links, from, to))
+        return "node " + b + " is linked to node " + a + " but the shortest distance is 1e38 or more, beyond " +
+               "the largest the library represents (its mark for unreached); lengths that large cannot be routed";
+    return "node " + b + " cannot be reached from node " + a + "; they lie in different components (see viapath info)";
 }
 
 std::vector<std::int32_t> routeLinkIds(const std::vector<Link>& links,

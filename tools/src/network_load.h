@@ -17,6 +17,12 @@ struct LoadedNetwork {
 // loads it with ReadTopoFile. Throws Failure.
 LoadedNetwork loadNetwork(const std::string& command, const std::string& path);
 
+// Why node `to` was not reached from `from` (both present): different
+// components, or a distance of 1e38 or more, which the library cannot tell
+// from unreached.
+// Reads the file at `path` again: only a failure asks.
+std::string unreachedReason(const std::string& path, std::int32_t from, std::int32_t to);
+
 // The id of the link the search travelled from `from` to `to`, where `from`
 // is `to`'s predecessor at distance `fromDistance`: among the parallel links
 // the one with the smallest float sum, the newest on a tie (the search scans

@@ -26,9 +26,8 @@ Reach reachOf(std::int32_t node) {
 [[noreturn]] void absent(std::int32_t node, const std::string& path) {
     fail(kNoSuchNode, "node " + std::to_string(node) + " is not in the network; pick a node of " + path);
 }
-[[noreturn]] void unreachable(std::int32_t a, std::int32_t b) {
-    fail(kUnreachable, "node " + std::to_string(b) + " cannot be reached from node " + std::to_string(a) +
-                           "; they lie in different components (see viapath info)");
+[[noreturn]] void unreachable(const std::string& path, std::int32_t a, std::int32_t b) {
+    fail(kUnreachable, unreachedReason(path, a, b));
 }
 
 // Nodes of the shortest route found by the last forward search, `to` first.
@@ -112,7 +111,7 @@ RouteAnswer findRoute(const LoadedNetwork& net, const std::string& path, std::in
     }
     switch (reachOf(to)) {
         case Reach::Absent: absent(to, path);
-        case Reach::Unreached: unreachable(from, to);
+        case Reach::Unreached: unreachable(path, from, to);
         case Reach::Reached: break;
     }
     const std::vector<std::int32_t> back = predecessorChain(from, to, net.report.nodes);
@@ -135,7 +134,7 @@ ViaAnswer rankVia(std::int64_t nodes, const std::string& path, std::int32_t from
         if (reachOf(to) == Reach::Absent) absent(to, path);
         fail(kFailed, "the library could not rank the via nodes (out of memory); try a smaller network");
     }
-    if (reachOf(to) != Reach::Reached) unreachable(from, to);
+    if (reachOf(to) != Reach::Reached) unreachable(path, from, to);
     ViaAnswer v;
     v.from = from;
     v.to = to;

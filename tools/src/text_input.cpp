@@ -231,6 +231,9 @@ bool TextInput::readLine(std::string& line) {
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ++lineNumber_;
+    // A NUL would end a token early in every parser that reads the text.
+    if (line.find('\0') != std::string::npos)
+        fail(kFailed, "line " + std::to_string(lineNumber_) + ": holds a NUL byte; is this a text file?");
     return true;
 }
 

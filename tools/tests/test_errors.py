@@ -37,6 +37,7 @@ def check_bad_inputs(tmp):
         src = write(os.path.join(tmp, "bad.txt"), text)
         out = os.path.join(tmp, "out.topo")
         write(out, b"previous")  # an existing output must stay as it was
+        before = sorted(os.listdir(tmp))
         status, stdout, err = run("convert", src, out)
         check(status == 1, "%s: status %d" % (name, status))
         check(err.count("\n") == 1 and err.startswith("viapath convert: "), "%s: one line: %r" % (name, err))
@@ -44,7 +45,7 @@ def check_bad_inputs(tmp):
             check("line %d:" % line in err, "%s: names line %d: %r" % (name, line, err))
         check(words in err, "%s: says %r: %r" % (name, words, err))
         check(open(out, "rb").read() == b"previous", "%s: output untouched" % name)
-        check(not os.path.exists(out + ".part"), "%s: no temporary left" % name)
+        check(sorted(os.listdir(tmp)) == before, "%s: no temporary left" % name)
 
 
 USAGE = [
