@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "tool_main.h"
 #include "viapath.h"
 
 #if defined(_WIN32)
@@ -179,7 +180,7 @@ int failed(const char* command, int status, const std::string& message, bool jso
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int toolMain(int argc, char** argv) {
 #if defined(_WIN32)
     // The library's progress dialog needs the common controls' progress bar
     // class, which the host must register.

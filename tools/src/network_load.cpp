@@ -12,7 +12,8 @@ namespace tool {
 
 LoadedNetwork loadNetwork(const std::string& command, const std::string& path) {
     LoadedNetwork net;
-    net.report = inspectTopologyFile(path, &net.links, Inspection::ForLoading);
+    const bool keepLinks = command != "via" && command != "table";
+    net.report = inspectTopologyFile(path, keepLinks ? &net.links : nullptr, Inspection::ForLoading);
     const TopologyReport& r = net.report;
     if (!r.headerComplete || r.headerLinks < 0 || r.missingRecords > 0)
         fail(kFailed, path + " is damaged (cut short or a bad header); run viapath info " + path);

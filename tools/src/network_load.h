@@ -10,7 +10,10 @@ namespace tool {
 
 struct LoadedNetwork {
     TopologyReport report;
-    std::vector<Link> links;  // the file's records, in file order
+    // The file's records in file order; left empty for via and table, which
+    // do not use them: a 32-bit process has no room for them beside the
+    // library's own network when the network is large.
+    std::vector<Link> links;
 };
 
 // Examines the file (refusing one that is cut short, with the reason), then

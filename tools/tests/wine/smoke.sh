@@ -34,6 +34,14 @@ contains out '"nodes":\[1,22\]' "route nodes"
 contains out '"link_ids":\[4239\]' "route link id"
 expect 3 "route to a missing node" -- wine "$exe" route rome.topo 1 999999
 contains err "not in the network" "missing node message"
+# A name outside the ANSI code page: the arguments arrive in UTF-16 and the
+# file is opened by its wide name (the library gets a name it can open).
+# Wine reads Unix names and arguments in the locale's encoding: UTF-8 here.
+cp rome.topo 東京.topo
+expect 0 "info on a Unicode name" -- env LC_ALL=C.UTF-8 wine "$exe" info 東京.topo --json
+contains out '"records":4444' "info reads 東京.topo"
+expect 0 "route on a Unicode name" -- env LC_ALL=C.UTF-8 wine "$exe" route 東京.topo 1 22 --json
+contains out '"link_ids":\[4239\]' "route loads 東京.topo"
 printf 'link_id,node_a,node_b,length,direction\n1,1,2,3,7\n' > bad.csv
 expect 1 "bad CSV" -- wine "$exe" convert bad.csv bad.topo
 contains err "line 2:" "bad line named"
