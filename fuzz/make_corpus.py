@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of both fuzz targets into fuzz/corpus/.
+"""Writes the seed corpus of the fuzz targets into fuzz/corpus/.
 
 The seeds are small, hand-made inputs that reach every call and every form of
 the decoder; the fuzzer grows its own corpus from them. Run it again after a
@@ -151,6 +151,30 @@ def topology_seeds():
     return s
 
 
+def text_seeds():
+    """Inputs of fuzz_tool_text: a first byte (0 plain, 1 gzip, 2 xz) and the text."""
+    texts = {
+        "dimacs": b"c tiny\np sp 3 2\na 1 2 4\na 2 3 5.5\n",
+        "dimacs_bom_crlf": b"\xef\xbb\xbfp sp 2 1\r\na 1 2 1e3\r\n",
+        "dimacs_bad_length": b"p sp 2 1\na 1 2 0x10\n",
+        "dimacs_claim": b"p sp 3 2147483647\n",
+        "pace": b"p tw 4 3\n1 2\n2 3\n3 4\n",
+        "csv_ids": b"link_id,node_a,node_b,length,direction\n10,-5,3,1.5,1\n11,3,0,2,-1\n",
+        "csv_positions": b"length,direction,link_id,x_a,y_a,x_b,y_b\n5,0,1,0.5,0.5,2,1\n7,1,2,2,1,-0.0,3\n",
+        "csv_quoted": b'LINK_ID;Node_A;node_b;length;direction;name\n1;1;2;3;0;"a;b ""c""\nd"\n',
+        "csv_open_quote": b'link_id,node_a,node_b,length,direction\n1,1,2,"3,0\n',
+        "nul": b"p sp 2 1\na 1\0 2 1\n",
+    }
+    seeds = {}
+    for name, text in texts.items():
+        for mode, suffix in enumerate(("", "_gz", "_xz")):
+            seeds[name + suffix] = bytes([mode]) + text
+    import gzip, lzma
+    seeds["raw_gzip"] = b"\0" + gzip.compress(texts["dimacs"])
+    seeds["raw_xz_cut"] = b"\0" + lzma.compress(texts["pace"])[:-7]
+    return seeds
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -162,3 +186,5 @@ def write(target, seeds):
 if __name__ == "__main__":
     write("fuzz_engine_calls", engine_seeds())
     write("fuzz_topology_reader", topology_seeds())
+    write("fuzz_tool_topology", topology_seeds())
+    write("fuzz_tool_text", text_seeds())

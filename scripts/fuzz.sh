@@ -14,7 +14,7 @@
 set -euo pipefail
 
 seconds=60
-targets=(fuzz_topology_reader fuzz_engine_calls)
+targets=(fuzz_topology_reader fuzz_engine_calls fuzz_tool_text fuzz_tool_topology)
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --seconds) seconds="$2"; shift 2 ;;
@@ -34,6 +34,9 @@ build="$root/build/fuzz"
 need=()
 command -v clang++ >/dev/null 2>&1 || need+=(clang)
 dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
+# The tool's targets read xz and gzip data.
+dpkg -s liblzma-dev >/dev/null 2>&1 || need+=(liblzma-dev)
+dpkg -s zlib1g-dev >/dev/null 2>&1 || need+=(zlib1g-dev)
 if [[ ${#need[@]} -gt 0 ]]; then
   sudo=""
   [[ "$(id -u)" -ne 0 ]] && sudo="sudo"
@@ -48,16 +51,21 @@ cmake --build "$build" -j4 --target "${targets[@]}"
 
 status=0
 summary=()
+# The targets run side by side, each for the whole time.
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   findings="$build/findings/$t"
-  log="$build/$t.log"
   mkdir -p "$corpus" "$findings"
   echo "== $t: $seconds s"
-  set +e
   "$build/fuzz/$t" "$corpus" "$root/fuzz/corpus/$t" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-    -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
+    -print_final_stats=1 -artifact_prefix="$findings/" >"$build/$t.log" 2>&1 &
+  echo $! >"$build/$t.pid"
+done
+for t in "${targets[@]}"; do
+  log="$build/$t.log"
+  set +e
+  wait "$(cat "$build/$t.pid")"
   rc=$?
   set -e
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
