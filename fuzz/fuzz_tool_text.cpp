@@ -15,27 +15,19 @@
 #include "cli.h"
 #include "converters.h"
 #include "output_file.h"
-#include "tool_scratch.h"
+#include "tool_fuzz.h"
 
 namespace {
 
-#define EXPECT(condition, what)                                              \
-    do {                                                                     \
-        if (!(condition)) {                                                  \
-            std::fprintf(stderr, "invariant violated: %s\n", what);          \
-            std::abort();                                                    \
-        }                                                                    \
-    } while (0)
-
 std::string gzipped(const std::uint8_t* data, std::size_t size) {
     z_stream s{};
-    EXPECT(deflateInit2(&s, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK, "deflateInit2");
+    TOOL_FUZZ_EXPECT(deflateInit2(&s, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) == Z_OK, "deflateInit2");
     std::string out(deflateBound(&s, size) + 64, '\0');
     s.next_in = const_cast<Bytef*>(data);
     s.avail_in = static_cast<uInt>(size);
     s.next_out = reinterpret_cast<Bytef*>(&out[0]);
     s.avail_out = static_cast<uInt>(out.size());
-    EXPECT(deflate(&s, Z_FINISH) == Z_STREAM_END, "deflate");
+    TOOL_FUZZ_EXPECT(deflate(&s, Z_FINISH) == Z_STREAM_END, "deflate");
     out.resize(s.total_out);
     deflateEnd(&s);
     return out;
@@ -44,7 +36,7 @@ std::string gzipped(const std::uint8_t* data, std::size_t size) {
 std::string xzed(const std::uint8_t* data, std::size_t size) {
     std::string out(lzma_stream_buffer_bound(size), '\0');
     std::size_t written = 0;
-    EXPECT(lzma_easy_buffer_encode(0, LZMA_CHECK_CRC32, nullptr, data, size,
+    TOOL_FUZZ_EXPECT(lzma_easy_buffer_encode(0, LZMA_CHECK_CRC32, nullptr, data, size,
                                    reinterpret_cast<std::uint8_t*>(&out[0]), &written, out.size()) == LZMA_OK,
            "lzma_easy_buffer_encode");
     out.resize(written);
@@ -69,17 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tool::TextInput input(in);
         c = tool::convertText(input);
     } catch (const tool::Failure& f) {
-        EXPECT(f.status == tool::kFailed && !f.message.empty(), "a failure gives a message");
+        TOOL_FUZZ_EXPECT(f.status == tool::kFailed && !f.message.empty(), "a failure gives a message");
         return 0;
     }
-    EXPECT(c.format == "dimacs" || c.format == "pace" || c.format == "csv", "a known format");
+    TOOL_FUZZ_EXPECT(c.format == "dimacs" || c.format == "pace" || c.format == "csv", "a known format");
     for (std::size_t k = 0; k < c.links.size(); ++k) {
         const tool::Link& l = c.links[k];
-        EXPECT(tool::validDirection(l.direction), "every link has a valid direction");
-        EXPECT(tool::usableLength(l.length), "every length is usable");
+        TOOL_FUZZ_EXPECT(tool::validDirection(l.direction), "every link has a valid direction");
+        TOOL_FUZZ_EXPECT(tool::usableLength(l.length), "every length is usable");
         if (c.format != "csv") {
-            EXPECT(l.linkId == static_cast<std::int32_t>(k + 1), "DIMACS and PACE number their links");
-            EXPECT(l.nodeA >= 1 && l.nodeA <= c.declaredNodes && l.nodeB >= 1 && l.nodeB <= c.declaredNodes,
+            TOOL_FUZZ_EXPECT(l.linkId == static_cast<std::int32_t>(k + 1), "DIMACS and PACE number their links");
+            TOOL_FUZZ_EXPECT(l.nodeA >= 1 && l.nodeA <= c.declaredNodes && l.nodeB >= 1 && l.nodeB <= c.declaredNodes,
                    "node ids within the p line's count");
         }
     }
@@ -90,11 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<tool::Link> back;
     const tool::TopologyReport r = tool::inspectTopologyFile(topo, &back);
-    EXPECT(!r.damaged() && r.records == static_cast<std::int64_t>(c.links.size()), "the file holds every link");
-    EXPECT(r.nodes == tool::countNodes(c.links) && r.headerNodes == r.nodes, "node counts agree");
+    TOOL_FUZZ_EXPECT(!r.damaged() && r.records == static_cast<std::int64_t>(c.links.size()), "the file holds every link");
+    TOOL_FUZZ_EXPECT(r.nodes == tool::countNodes(c.links) && r.headerNodes == r.nodes, "node counts agree");
     for (std::size_t k = 0; k < back.size(); ++k) {
         const tool::Link &a = back[k], &b = c.links[k];
-        EXPECT(a.linkId == b.linkId && a.nodeA == b.nodeA && a.nodeB == b.nodeB && a.direction == b.direction &&
+        TOOL_FUZZ_EXPECT(a.linkId == b.linkId && a.nodeA == b.nodeA && a.nodeB == b.nodeB && a.direction == b.direction &&
                    (a.length == b.length),
                "records read back as written");
     }

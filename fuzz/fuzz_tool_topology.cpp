@@ -11,15 +11,7 @@
 #include "cli.h"
 #include "files/little_endian.h"
 #include "topology.h"
-#include "tool_scratch.h"
-
-#define EXPECT(condition, what)                                              \
-    do {                                                                     \
-        if (!(condition)) {                                                  \
-            std::fprintf(stderr, "invariant violated: %s\n", what);          \
-            std::abort();                                                    \
-        }                                                                    \
-    } while (0)
+#include "tool_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = viapath::fuzz::toolScratchPath() + ".topo";
@@ -28,18 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tool::TopologyReport r = tool::inspectTopologyFile(path, &links);
     const tool::TopologyReport l = tool::inspectTopologyFile(path, &loadLinks, tool::Inspection::ForLoading);
 
-    EXPECT(r.fileBytes == size, "file size");
+    TOOL_FUZZ_EXPECT(r.fileBytes == size, "file size");
     if (size < 8) {
-        EXPECT(!r.headerComplete && r.records == 0 && r.damaged(), "a short header");
+        TOOL_FUZZ_EXPECT(!r.headerComplete && r.records == 0 && r.damaged(), "a short header");
         return 0;
     }
     const std::int32_t claim = viapath::loadLEInt32(data + 4);
     const std::int64_t promised = claim > 0 ? claim : 0;
     const std::int64_t present = static_cast<std::int64_t>((size - 8) / 24);
-    EXPECT(r.records == std::min(promised, present) && r.records + r.missingRecords == promised, "records");
-    EXPECT(r.missingRecords > 0 || r.trailingBytes == size - 8 - 24 * static_cast<std::uint64_t>(r.records),
+    TOOL_FUZZ_EXPECT(r.records == std::min(promised, present) && r.records + r.missingRecords == promised, "records");
+    TOOL_FUZZ_EXPECT(r.missingRecords > 0 || r.trailingBytes == size - 8 - 24 * static_cast<std::uint64_t>(r.records),
            "trailing bytes");
-    EXPECT(links.size() == static_cast<std::size_t>(r.records) && loadLinks.size() == links.size(), "links kept");
+    TOOL_FUZZ_EXPECT(links.size() == static_cast<std::size_t>(r.records) && loadLinks.size() == links.size(), "links kept");
 
     std::int64_t byDirection[3] = {0, 0, 0}, bad = 0, loops = 0, duplicates = 0, reused = 0;
     std::set<std::tuple<int, std::int32_t, std::int32_t>> travel;
@@ -47,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < links.size(); ++k) {
         const tool::Link& x = links[k];
         const tool::Link y = viapath::decodeTopologyRecord(data + 8 + 24 * k);
-        EXPECT(x.linkId == y.linkId && x.nodeA == y.nodeA && x.nodeB == y.nodeB && x.direction == y.direction,
+        TOOL_FUZZ_EXPECT(x.linkId == y.linkId && x.nodeA == y.nodeA && x.nodeB == y.nodeB && x.direction == y.direction,
                "records as in the file");
         reused += !ids.insert(x.linkId).second;
         if (!tool::validDirection(x.direction)) {
@@ -63,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             : std::make_tuple(1, x.nodeB, x.nodeA);
         duplicates += !travel.insert(key).second;
     }
-    EXPECT(r.oneWay == byDirection[2] && r.oneWayReversed == byDirection[0] && r.twoWay == byDirection[1] &&
+    TOOL_FUZZ_EXPECT(r.oneWay == byDirection[2] && r.oneWayReversed == byDirection[0] && r.twoWay == byDirection[1] &&
                r.badDirection == bad && r.selfLoops == loops,
            "counts by direction");
-    EXPECT(r.duplicateLinks == duplicates && r.reusedLinkIds == reused, "duplicates and reused ids");
-    EXPECT(r.nodes == static_cast<std::int64_t>(nodes.size()) && l.nodes == r.nodes, "nodes");
-    EXPECT(r.hasNodeZero == (nodes.count(0) != 0) && l.hasNodeZero == r.hasNodeZero, "node zero");
-    EXPECT(r.components <= r.nodes && r.largestComponent <= r.nodes && (r.nodes == 0) == (r.components == 0),
+    TOOL_FUZZ_EXPECT(r.duplicateLinks == duplicates && r.reusedLinkIds == reused, "duplicates and reused ids");
+    TOOL_FUZZ_EXPECT(r.nodes == static_cast<std::int64_t>(nodes.size()) && l.nodes == r.nodes, "nodes");
+    TOOL_FUZZ_EXPECT(r.hasNodeZero == (nodes.count(0) != 0) && l.hasNodeZero == r.hasNodeZero, "node zero");
+    TOOL_FUZZ_EXPECT(r.components <= r.nodes && r.largestComponent <= r.nodes && (r.nodes == 0) == (r.components == 0),
            "components");
-    EXPECT(l.damaged() == r.damaged() && l.records == r.records, "both depths agree");
+    TOOL_FUZZ_EXPECT(l.damaged() == r.damaged() && l.records == r.records, "both depths agree");
     return 0;
 }

@@ -1,5 +1,6 @@
-// A scratch file per fuzzing process, removed at exit, for the tool's readers
-// that take a path.
+// Shared by the tool's fuzz targets: a scratch file per fuzzing process,
+// removed at exit, for readers that take a path, and the check that stops
+// the run on a broken invariant.
 #pragma once
 
 #include <unistd.h>
@@ -8,6 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#define TOOL_FUZZ_EXPECT(condition, what)                                              \
+    do {                                                                     \
+        if (!(condition)) {                                                  \
+            std::fprintf(stderr, "invariant violated: %s\n", what);          \
+            std::abort();                                                    \
+        }                                                                    \
+    } while (0)
 
 namespace viapath {
 namespace fuzz {
