@@ -14,7 +14,7 @@ namespace ext = viapath::ext;
 
 extern "C" {
 
-VIAPATH_API const char* VIAPATH_CALL viapath_version(void) { return VIAPATH_VERSION_TEXT; }
+VIAPATH_API const char* VIAPATH_CALL viapath_version(void) { return VIAPATH_VERSION_STRING; }
 
 VIAPATH_API const char* VIAPATH_CALL viapath_last_error(void) { return ext::lastError(); }
 
