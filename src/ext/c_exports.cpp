@@ -5,6 +5,7 @@
 
 #include "engine/process_engine.h"
 #include "ext/guarded_call.h"
+#include "ext/matrix_call.h"
 #include "ext/network_queries.h"
 #include "ext/table_save.h"
 #include "jobs/thread_count.h"
@@ -31,6 +32,20 @@ VIAPATH_API int32_t VIAPATH_CALL viapath_tree_link(int32_t node) {
 VIAPATH_API int VIAPATH_CALL viapath_default_threads(void) {
     ext::clearLastError();
     return static_cast<int>(viapath::defaultThreadCount());
+}
+
+VIAPATH_API int VIAPATH_CALL viapath_matrix_rows(const int32_t* sources, int32_t source_count,
+                                                 const int32_t* targets, int32_t target_count,
+                                                 int threads, viapath_row_fn on_row, void* user) {
+    return ext::matrixRows(processEngine(), sources, source_count, targets, target_count, threads,
+                           on_row, user);
+}
+
+VIAPATH_API int VIAPATH_CALL viapath_matrix(const int32_t* sources, int32_t source_count,
+                                            const int32_t* targets, int32_t target_count,
+                                            int threads, float* out) {
+    return ext::matrixInto(processEngine(), sources, source_count, targets, target_count, threads,
+                           out);
 }
 
 VIAPATH_API int VIAPATH_CALL viapath_save_table(const char* path, int mode, int threads,
