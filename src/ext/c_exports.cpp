@@ -4,14 +4,21 @@
 #include "viapath_ext.h"
 
 #include "engine/process_engine.h"
+#include "ext/coordinates_call.h"
 #include "ext/guarded_call.h"
 #include "ext/matrix_call.h"
 #include "ext/network_queries.h"
 #include "ext/table_save.h"
+#include "geo/coordinate_store.h"
 #include "jobs/thread_count.h"
 
 using viapath::processEngine;
 namespace ext = viapath::ext;
+
+namespace {
+// Beside the Engine, for the library's lifetime like it.
+viapath::CoordinateStore theCoordinates;
+}  // namespace
 
 extern "C" {
 
@@ -51,6 +58,24 @@ VIAPATH_API int VIAPATH_CALL viapath_matrix(const int32_t* sources, int32_t sour
 VIAPATH_API int VIAPATH_CALL viapath_save_table(const char* path, int mode, int threads,
                                                 viapath_progress_fn progress, void* user) {
     return ext::saveTable(processEngine(), path, mode, threads, progress, user);
+}
+
+VIAPATH_API int VIAPATH_CALL viapath_set_coords(const int32_t* nodes, const double* x,
+                                                const double* y, int32_t count, int kind) {
+    return ext::setCoordinates(theCoordinates, nodes, x, y, count, kind);
+}
+
+VIAPATH_API int VIAPATH_CALL viapath_load_coords(const char* path) {
+    return ext::loadCoordinates(theCoordinates, path);
+}
+
+VIAPATH_API int VIAPATH_CALL viapath_node_coords(int32_t node, double* x, double* y) {
+    return ext::nodeCoordinates(theCoordinates, node, x, y);
+}
+
+VIAPATH_API int VIAPATH_CALL viapath_nearest_node(double x, double y, int32_t* node,
+                                                  double* distance) {
+    return ext::nearestNode(theCoordinates, x, y, node, distance);
 }
 
 }  // extern "C"
