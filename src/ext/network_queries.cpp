@@ -17,4 +17,23 @@ std::int32_t treeLink(const Engine& engine, std::int32_t node) noexcept {
     return treeLinkId(network.forward(), v, link) ? link : -1;
 }
 
+bool denseIndices(const Engine& engine, const std::int32_t* ids, std::int32_t count,
+                  std::vector<NodeIndex>& out, std::int32_t& missing) {
+    const NodeIds& nodes = engine.network().nodes();
+    out.resize(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        out[i] = nodes.find(ids[i]);
+        if (out[i] == kNoNode) {
+            missing = ids[i];
+            return false;
+        }
+    }
+    return true;
+}
+
+RowsOutcome computeMatrix(Engine& engine, const std::vector<NodeIndex>& sources,
+                          const std::vector<NodeIndex>& targets, unsigned threads, MatrixSink& sink) {
+    return computeMatrixRows(engine.network(), sources, targets, threads, sink);
+}
+
 }  // namespace viapath::ext

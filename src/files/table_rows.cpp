@@ -1,13 +1,12 @@
 #include "files/table_rows.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "files/little_endian.h"
+#include "jobs/ordered_rows.h"
 #include "network/network.h"
 #include "paths/search.h"
 
@@ -40,10 +39,15 @@ void encodeRow(const TableInput& in, const float* distance, const NodeIndex* pre
 
 // One computing thread's own search state.
 struct Scratch {
-    explicit Scratch(const SearchGraph& form)
-        : distance(form.nodeCount), predecessor(form.nodeCount) {
-        search.reserve(form);
+    explicit Scratch(const TableInput& input)
+        : in(input), distance(input.form.nodeCount), predecessor(input.form.nodeCount) {
+        search.reserve(in.form);
     }
+    void compute(std::size_t row, unsigned char* out) {
+        search.run(in.form, (*in.order)[row], distance.data(), predecessor.data());
+        encodeRow(in, distance.data(), predecessor.data(), out);
+    }
+    const TableInput& in;
     ShortestPathSearch search;
     std::vector<float> distance;
     std::vector<NodeIndex> predecessor;
@@ -65,110 +69,16 @@ RowsOutcome singleThreaded(const TableInput& in, Graph& forward, RowSink& sink) 
     return RowsOutcome::kComplete;
 }
 
-// Helpers compute rows into a ring of slots; the calling thread delivers
-// them in order. Row r uses slot r % slots, so a helper waits until row
-// r - slots has been delivered before it writes its slot.
-class ParallelRows {
-public:
-    ParallelRows(const TableInput& in, std::size_t slotCount) : in_(in), slots_(slotCount) {
-        for (Slot& s : slots_) s.bytes.resize(in.rowBytes);
-    }
+using ParallelRows = OrderedRows<Scratch, unsigned char>;
 
-    // Starts up to `helpers` threads, each with the scratch it owns; returns
-    // how many run. Memory or thread failures just mean fewer helpers.
-    unsigned start(unsigned helpers) {
-        try {
-            scratch_.reserve(helpers);
-            threads_.reserve(helpers);
-        } catch (...) {
-            return 0;
-        }
-        for (unsigned t = 0; t < helpers; ++t) {
-            try {
-                scratch_.push_back(std::make_unique<Scratch>(in_.form));
-                Scratch* own = scratch_.back().get();
-                threads_.emplace_back([this, own] { compute(*own); });
-            } catch (...) {
-                if (scratch_.size() > threads_.size()) scratch_.pop_back();
-                break;
-            }
-        }
-        return static_cast<unsigned>(threads_.size());
-    }
-
-    RowsOutcome deliver(RowSink& sink) {
-        for (std::size_t r = 0; r < in_.n; ++r) {
-            if (sink.stopRequested()) return RowsOutcome::kStopped;
-            Slot& slot = slots_[r % slots_.size()];
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                readyCv_.wait(lock, [&] { return slot.ready; });
-            }
-            if (!sink.writeRow(slot.bytes.data(), slot.bytes.size())) return RowsOutcome::kFailed;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                slot.ready = false;
-                delivered_ = r + 1;
-            }
-            freeCv_.notify_all();
-            sink.rowWritten(r + 1);
-        }
-        return RowsOutcome::kComplete;
-    }
-
-    // Stops and joins the helpers; then leaves the results of the search from
-    // the last delivered source in the forward graph.
-    void finish(Graph& forward) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        freeCv_.notify_all();
-        for (std::thread& t : threads_) t.join();
-        threads_.clear();
-        if (delivered_ > 0 && !scratch_.empty())
-            scratch_[0]->search.run(in_.form, (*in_.order)[delivered_ - 1], forward.distances(),
-                                    forward.predecessors());
-    }
-
-private:
-    struct Slot {
-        std::vector<unsigned char> bytes;
-        bool ready = false;
-    };
-
-    void compute(Scratch& s) {
-        for (;;) {
-            std::size_t r;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                if (stop_ || next_ >= in_.n) return;
-                r = next_++;
-                freeCv_.wait(lock, [&] { return stop_ || r < delivered_ + slots_.size(); });
-                if (stop_) return;
-            }
-            s.search.run(in_.form, (*in_.order)[r], s.distance.data(), s.predecessor.data());
-            Slot& slot = slots_[r % slots_.size()];
-            encodeRow(in_, s.distance.data(), s.predecessor.data(), slot.bytes.data());
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                slot.ready = true;
-            }
-            readyCv_.notify_one();
-        }
-    }
-
-    const TableInput& in_;
-    std::vector<Slot> slots_;
-    std::vector<std::unique_ptr<Scratch>> scratch_;
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable readyCv_;  // a slot became ready
-    std::condition_variable freeCv_;   // a row was delivered, or stop
-    std::size_t next_ = 0;             // next row to compute
-    std::size_t delivered_ = 0;        // rows handed to the sink
-    bool stop_ = false;
-};
+// Leaves the results of the search from the last delivered source in the
+// forward graph, as after a plain search from that node.
+void finish(ParallelRows& rows, const TableInput& in, Graph& forward) {
+    rows.finish();
+    if (rows.delivered() > 0 && rows.hasWorker())
+        rows.firstWorker().search.run(in.form, (*in.order)[rows.delivered() - 1],
+                                      forward.distances(), forward.predecessors());
+}
 
 unsigned threadCount(unsigned requested, std::size_t n) {
     unsigned t = requested;
@@ -204,17 +114,17 @@ RowsOutcome writeTableRows(Network& network, CellKind kind, unsigned threads, Ro
         std::unique_ptr<ParallelRows> rows;
         unsigned running = 0;
         try {
-            rows = std::make_unique<ParallelRows>(in, std::size_t{2} * wanted);
-            running = rows->start(wanted);
+            rows = std::make_unique<ParallelRows>(in.n, in.rowBytes, std::size_t{2} * wanted);
+            running = rows->start(wanted, [&in] { return std::make_unique<Scratch>(in); });
         } catch (...) {
             running = 0;
         }
         if (running > 0) {
             const RowsOutcome outcome = rows->deliver(sink);
-            rows->finish(forward);
+            finish(*rows, in, forward);
             return outcome;
         }
-        if (rows) rows->finish(forward);
+        if (rows) finish(*rows, in, forward);
     }
     try {
         return singleThreaded(in, forward, sink);

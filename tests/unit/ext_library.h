@@ -24,7 +24,13 @@ struct ExtLibrary {
     VIAPATH_EXT_FUNCTION(viapath_has_node)                                                         \
     VIAPATH_EXT_FUNCTION(viapath_tree_link)                                                        \
     VIAPATH_EXT_FUNCTION(viapath_default_threads)                                                  \
-    VIAPATH_EXT_FUNCTION(viapath_save_table)
+    VIAPATH_EXT_FUNCTION(viapath_matrix_rows)                                                      \
+    VIAPATH_EXT_FUNCTION(viapath_matrix)                                                           \
+    VIAPATH_EXT_FUNCTION(viapath_save_table)                                                       \
+    VIAPATH_EXT_FUNCTION(viapath_set_coords)                                                       \
+    VIAPATH_EXT_FUNCTION(viapath_load_coords)                                                      \
+    VIAPATH_EXT_FUNCTION(viapath_node_coords)                                                      \
+    VIAPATH_EXT_FUNCTION(viapath_nearest_node)
     VIAPATH_EXT_FUNCTIONS
 #undef VIAPATH_EXT_FUNCTION
 

@@ -1,0 +1,120 @@
+#include "geo/coordinate_store.h"
+
+#include <cmath>
+
+#include "geo/sphere.h"
+#include "viapath_ext.h"
+
+namespace viapath {
+namespace {
+
+struct PlanarMetric {
+    const std::vector<double>& x;
+    const std::vector<double>& y;
+    double distance(const std::array<double, 2>& q, std::size_t i) const {
+        return std::hypot(q[0] - x[i], q[1] - y[i]);
+    }
+    double bound(double gap) const { return gap; }
+};
+
+struct SphereMetric {
+    const std::vector<double>& lon;
+    const std::vector<double>& lat;
+    double qLon, qLat;
+    double distance(const std::array<double, 3>&, std::size_t i) const {
+        return greatCircleMetres(qLon, qLat, lon[i], lat[i]);
+    }
+    double bound(double gap) const { return greatCircleBound(gap); }
+};
+
+}  // namespace
+
+bool CoordinateStore::valid(double x, double y, int kind) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    return kind != VIAPATH_COORDS_LONLAT || (y >= -90.0 && y <= 90.0);
+}
+
+int CoordinateStore::set(const std::int32_t* nodes, const double* x, const double* y,
+                         std::size_t count, int kind) {
+    if (kind != VIAPATH_COORDS_PLANAR && kind != VIAPATH_COORDS_LONLAT) return VIAPATH_E_ARGUMENT;
+    if (count > 0 && (nodes == nullptr || x == nullptr || y == nullptr)) return VIAPATH_E_ARGUMENT;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!valid(x[i], y[i], kind)) return VIAPATH_E_ARGUMENT;
+    if (kind == VIAPATH_COORDS_LONLAT && kind_ != CoordKind::kLonLat) {
+        // Earlier planar coordinates must read as longitudes and latitudes too
+        // (those being replaced now aside).
+        std::unordered_map<std::int32_t, bool> replaced;
+        for (std::size_t i = 0; i < count; ++i) replaced[nodes[i]] = true;
+        for (std::size_t s = 0; s < ids_.size(); ++s)
+            if (!valid(x_[s], y_[s], kind) && replaced.count(ids_[s]) == 0) return VIAPATH_E_ARGUMENT;
+    }
+    // Room first, so that nothing fails once values change.
+    const std::size_t room = ids_.size() + count;
+    ids_.reserve(room);
+    x_.reserve(room);
+    y_.reserve(room);
+    std::vector<std::int32_t> added;
+    added.reserve(count);
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto slot = static_cast<std::uint32_t>(ids_.size() + added.size());
+            if (slotOf_.emplace(nodes[i], slot).second) added.push_back(nodes[i]);
+        }
+    } catch (...) {
+        for (const std::int32_t id : added) slotOf_.erase(id);
+        throw;
+    }
+    for (const std::int32_t id : added) {
+        ids_.push_back(id);
+        x_.push_back(0.0);
+        y_.push_back(0.0);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t s = slotOf_.find(nodes[i])->second;
+        x_[s] = x[i];
+        y_[s] = y[i];
+    }
+    kind_ = static_cast<CoordKind>(kind);
+    indexCurrent_ = false;
+    return VIAPATH_OK;
+}
+
+int CoordinateStore::get(std::int32_t node, double& x, double& y) const {
+    const auto it = slotOf_.find(node);
+    if (it == slotOf_.end()) return VIAPATH_E_NO_NODE;
+    x = x_[it->second];
+    y = y_[it->second];
+    return VIAPATH_OK;
+}
+
+void CoordinateStore::buildIndex() {
+    if (kind_ == CoordKind::kPlanar) {
+        std::vector<KdTree<2>::Point> points(ids_.size());
+        for (std::size_t i = 0; i < ids_.size(); ++i) points[i] = {x_[i], y_[i]};
+        planar_.build(std::move(points), ids_);
+        sphere_ = KdTree<3>();
+    } else {
+        std::vector<KdTree<3>::Point> points(ids_.size());
+        for (std::size_t i = 0; i < ids_.size(); ++i) points[i] = unitVector(x_[i], y_[i]);
+        sphere_.build(std::move(points), ids_);
+        planar_ = KdTree<2>();
+    }
+    indexCurrent_ = true;
+}
+
+int CoordinateStore::nearest(double x, double y, std::int32_t& node, double& distance) {
+    if (!valid(x, y, static_cast<int>(kind_))) return VIAPATH_E_ARGUMENT;
+    if (ids_.empty()) return VIAPATH_E_NO_COORDS;
+    if (!indexCurrent_) buildIndex();
+    std::size_t at;
+    if (kind_ == CoordKind::kPlanar) {
+        at = planar_.nearest({x, y}, PlanarMetric{x_, y_}, distance);
+        node = planar_.id(at);
+    } else {
+        at = sphere_.nearest(unitVector(x, y), SphereMetric{x_, y_, x, y}, distance);
+        node = sphere_.id(at);
+    }
+    return VIAPATH_OK;
+}
+
+}  // namespace viapath

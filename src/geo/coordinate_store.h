@@ -1,0 +1,46 @@
+// Node coordinates and the nearest node to a point. Coordinates are kept by
+// node id (a later one replaces an earlier one); the spatial index is built
+// on the first query after a change: a k-d tree over the planar points, or
+// over unit-sphere vectors for longitude/latitude, where the chord grows
+// with the great-circle distance.
+//
+// Every operation either succeeds whole or leaves the store as it was; the
+// results are the status codes of viapath_ext.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "geo/kd_tree.h"
+
+namespace viapath {
+
+enum class CoordKind { kPlanar = 0, kLonLat = 1 };
+
+class CoordinateStore {
+public:
+    // Sets `count` coordinates and the kind of all of them. VIAPATH_E_ARGUMENT
+    // for a bad kind, a non-finite coordinate, or (longitude/latitude) a
+    // latitude outside [-90, 90], the store's earlier ones included.
+    int set(const std::int32_t* nodes, const double* x, const double* y, std::size_t count,
+            int kind);
+    int get(std::int32_t node, double& x, double& y) const;
+    int nearest(double x, double y, std::int32_t& node, double& distance);
+
+private:
+    static bool valid(double x, double y, int kind);
+    void buildIndex();
+
+    CoordKind kind_ = CoordKind::kPlanar;
+    std::unordered_map<std::int32_t, std::uint32_t> slotOf_;
+    std::vector<std::int32_t> ids_;
+    std::vector<double> x_, y_;
+
+    bool indexCurrent_ = false;
+    KdTree<2> planar_;
+    KdTree<3> sphere_;
+};
+
+}  // namespace viapath

@@ -1,0 +1,67 @@
+#include "geo/coordinates_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "files/little_endian.h"
+#include "viapath_ext.h"
+
+namespace viapath {
+namespace {
+
+constexpr std::size_t kHeaderBytes = 24;
+constexpr std::size_t kRecordBytes = 20;
+constexpr char kMagic[8] = {'V', 'P', 'C', 'O', 'O', 'R', 'D', 'S'};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+CoordinatesFileResult format(const char* reason) { return {VIAPATH_E_FORMAT, 0, reason}; }
+
+}  // namespace
+
+CoordinatesFileResult readCoordinatesFile(const char* path, CoordinatesFile& out) {
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rb"));
+    if (!f) return {VIAPATH_E_IO, errno, nullptr};
+    unsigned char header[kHeaderBytes];
+    const std::size_t got = std::fread(header, 1, kHeaderBytes, f.get());
+    if (std::ferror(f.get())) return {VIAPATH_E_IO, errno, nullptr};
+    if (got < kHeaderBytes) return format("shorter than its header");
+    if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return format("no VPCOORDS magic");
+    if (loadLE32(header + 8) != 1) return format("a version other than 1");
+    const std::uint32_t kind = loadLE32(header + 12);
+    if (kind > 1) return format("a kind other than 0 and 1");
+    const std::uint64_t count = loadLE64(header + 16);
+
+    CoordinatesFile read;
+    read.kind = static_cast<int>(kind);
+    std::vector<unsigned char> buffer(kRecordBytes * 4096);
+    unsigned char* const chunk = buffer.data();
+    std::size_t carried = 0;  // bytes of a record cut by the end of the chunk
+    for (;;) {
+        const std::size_t n = std::fread(chunk + carried, 1, buffer.size() - carried, f.get());
+        if (std::ferror(f.get())) return {VIAPATH_E_IO, errno, nullptr};
+        const std::size_t bytes = carried + n;
+        const std::size_t records = bytes / kRecordBytes;
+        if (read.nodes.size() + records > count) return format("longer than its record count");
+        for (std::size_t r = 0; r < records; ++r) {
+            const unsigned char* p = chunk + r * kRecordBytes;
+            read.nodes.push_back(loadLEInt32(p));
+            read.x.push_back(loadLEDouble(p + 4));
+            read.y.push_back(loadLEDouble(p + 12));
+        }
+        carried = bytes - records * kRecordBytes;
+        std::memmove(chunk, chunk + records * kRecordBytes, carried);
+        if (n == 0) break;
+    }
+    if (carried != 0) return format("a cut record at its end");
+    if (read.nodes.size() != count) return format("shorter than its record count");
+    out = std::move(read);
+    return {VIAPATH_OK, 0, nullptr};
+}
+
+}  // namespace viapath

@@ -1,0 +1,88 @@
+#include "jobs/matrix_rows.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "jobs/ordered_rows.h"
+#include "network/network.h"
+#include "paths/search.h"
+
+namespace viapath {
+namespace {
+
+struct MatrixInput {
+    SearchGraph form;
+    const std::vector<NodeIndex>& sources;
+    const std::vector<NodeIndex>& targets;
+};
+
+// One helper's own search state.
+struct MatrixWorker {
+    explicit MatrixWorker(const MatrixInput& input)
+        : in(input), distance(input.form.nodeCount), predecessor(input.form.nodeCount) {
+        search.reserve(in.form);
+    }
+    void compute(std::size_t row, float* out) {
+        search.run(in.form, in.sources[row], distance.data(), predecessor.data());
+        // A reached node is always below kUnreachedDistance: the search only
+        // accepts a strictly smaller candidate.
+        for (const NodeIndex t : in.targets) {
+            const float d = distance[t];
+            *out++ = d == kUnreachedDistance ? std::numeric_limits<float>::infinity() : d;
+        }
+    }
+    const MatrixInput& in;
+    ShortestPathSearch search;
+    std::vector<float> distance;
+    std::vector<NodeIndex> predecessor;
+};
+
+// The sink's view of the rows, counted by position.
+class Delivery {
+public:
+    explicit Delivery(MatrixSink& sink) : sink_(sink) {}
+    bool stopRequested() { return sink_.stopRequested(); }
+    bool writeRow(const float* cells, std::size_t) {
+        sink_.takeRow(row_++, cells);
+        return true;
+    }
+    void rowWritten(std::size_t) {}
+
+private:
+    MatrixSink& sink_;
+    std::size_t row_ = 0;
+};
+
+RowsOutcome onCallingThread(const MatrixInput& in, MatrixSink& sink) {
+    MatrixWorker worker(in);
+    // Never empty, so that a row of no targets still has a valid address.
+    std::vector<float> row(std::max<std::size_t>(in.targets.size(), 1));
+    for (std::size_t r = 0; r < in.sources.size(); ++r) {
+        if (sink.stopRequested()) return RowsOutcome::kStopped;
+        worker.compute(r, row.data());
+        sink.takeRow(r, row.data());
+    }
+    return RowsOutcome::kComplete;
+}
+
+}  // namespace
+
+RowsOutcome computeMatrixRows(Network& network, const std::vector<NodeIndex>& sources,
+                              const std::vector<NodeIndex>& targets, unsigned threads,
+                              MatrixSink& sink) {
+    const MatrixInput in{network.forward().searchForm(), sources, targets};
+    const unsigned wanted =
+        static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), sources.size()));
+    if (wanted > 1) {
+        using Rows = OrderedRows<MatrixWorker, float>;
+        Rows rows(sources.size(), std::max<std::size_t>(targets.size(), 1), std::size_t{2} * wanted);
+        if (rows.start(wanted, [&in] { return std::make_unique<MatrixWorker>(in); }) > 0) {
+            Delivery delivery(sink);
+            return rows.deliver(delivery);
+        }
+    }
+    return onCallingThread(in, sink);
+}
+
+}  // namespace viapath
