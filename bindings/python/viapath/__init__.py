@@ -1,0 +1,40 @@
+"""viapath from Python: a ctypes binding of the library's nine functions and of
+its extended interface.
+
+    import viapath
+    lib = viapath.Library()              # finds libviapath.so / viapath_ext.dll / viapath.dll
+    lib.add_link(1, 10, 20, 3.5)         # link 1: node 10 to node 20, one-way
+    lib.add_link(2, 20, 30, 1.0, viapath.BOTH_WAYS)
+    lib.route(10, 30)                    # [10, 20, 30]
+    lib.route_links(10, 30)              # [1, 2]
+    lib.via(10, 30)                      # [(30, 4.5), ...]: (node, total), best first
+    lib.matrix([10, 20], [20, 30])       # float32 array [[3.5, 4.5], [0., 1.]]
+
+The library holds one network per loaded copy and only ever adds to it.
+Library(fresh=True) loads a private copy of the library file, so each such
+object starts with an empty network of its own. Calls are serialised with one
+re-entrant lock per loaded file, shared by every Library object over it.
+
+Where the library is looked for: the path given, $VIAPATH_LIBRARY, the
+package's own directory (a bundled library), the build directories of a
+source checkout, then the system's library path. See docs/python.md.
+"""
+from ._find import find_library
+from .library import BACKWARD, BOTH_WAYS, FORWARD, UNREACHED, ExtensionMissing, Library
+
+__all__ = ["Library", "ExtensionMissing", "find_library", "FORWARD", "BACKWARD", "BOTH_WAYS",
+           "UNREACHED", "__version__"]
+
+
+def _version():
+    try:
+        from importlib.metadata import PackageNotFoundError, version
+    except ImportError:
+        return None
+    try:
+        return version("viapath")
+    except PackageNotFoundError:  # used from a source checkout
+        return None
+
+
+__version__ = _version()

@@ -1,0 +1,44 @@
+"""What is true about a topology file before the library reads it: the library
+itself can only say yes or no (and prints "No such file!" for a file it cannot
+open), so a refused file is examined here first."""
+import errno
+import os
+import stat
+import struct
+
+HEADER = struct.Struct("<ii")  # node count, link count
+RECORD_SIZE = 24  # linkId, nodeA, nodeB (int32), length (double), direction (int32)
+
+
+def check_topology(path):
+    """Raises FileNotFoundError (missing), IsADirectoryError, PermissionError or
+    another OSError (not readable), or ValueError (damaged: shorter than its
+    header says). Returns True for a regular file that looks complete, False
+    for something else that can be read (a pipe, a device)."""
+    try:
+        info = os.stat(path)
+    except FileNotFoundError:
+        raise FileNotFoundError(errno.ENOENT, "no such topology file", os.fspath(path)) from None
+    except NotADirectoryError:
+        raise FileNotFoundError(errno.ENOENT, "no such topology file (a part of the path is a "
+                                "file, not a folder)", os.fspath(path)) from None
+    if stat.S_ISDIR(info.st_mode):
+        raise IsADirectoryError(errno.EISDIR, "a folder, not a topology file", os.fspath(path))
+    if not stat.S_ISREG(info.st_mode):
+        if not os.access(path, os.R_OK):
+            raise PermissionError(errno.EACCES, "topology file not readable", os.fspath(path))
+        return False
+    try:
+        with open(path, "rb") as f:
+            head = f.read(HEADER.size)
+    except OSError as e:
+        raise type(e)(e.errno, "topology file not readable: " + e.strerror, os.fspath(path)) from None
+    if len(head) < HEADER.size:
+        raise ValueError("%s is damaged: %d bytes, shorter than the %d-byte header"
+                         % (os.fspath(path), len(head), HEADER.size))
+    _, links = HEADER.unpack(head)
+    need = HEADER.size + RECORD_SIZE * max(links, 0)
+    if info.st_size < need:
+        raise ValueError("%s is damaged: its header promises %d links (%d bytes), the file holds "
+                         "%d bytes" % (os.fspath(path), links, need, info.st_size))
+    return True

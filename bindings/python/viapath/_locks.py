@@ -1,0 +1,58 @@
+"""One lock per loaded library file. The library keeps one network per loaded
+copy, so every Library object over the same file must share one lock: two
+locks would let two threads interleave calls on the one network."""
+import ctypes
+import os
+import sys
+import threading
+
+_registry_lock = threading.Lock()
+_locks = {}
+
+
+class _DlInfo(ctypes.Structure):
+    _fields_ = [("dli_fname", ctypes.c_char_p), ("dli_fbase", ctypes.c_void_p),
+                ("dli_sname", ctypes.c_char_p), ("dli_saddr", ctypes.c_void_p)]
+
+
+def _posix_loaded_file(function):
+    try:
+        libc = ctypes.CDLL(None)
+        dladdr = libc.dladdr
+    except (OSError, AttributeError):
+        return None
+    dladdr.argtypes = [ctypes.c_void_p, ctypes.POINTER(_DlInfo)]
+    dladdr.restype = ctypes.c_int
+    info = _DlInfo()
+    if not dladdr(ctypes.cast(function, ctypes.c_void_p), ctypes.byref(info)) or not info.dli_fname:
+        return None
+    return os.fsdecode(info.dli_fname)
+
+
+def _windows_loaded_file(dll):
+    buffer = ctypes.create_unicode_buffer(32768)
+    get_name = ctypes.windll.kernel32.GetModuleFileNameW
+    get_name.argtypes = [ctypes.c_void_p, ctypes.c_wchar_p, ctypes.c_uint32]
+    get_name.restype = ctypes.c_uint32
+    n = get_name(ctypes.c_void_p(dll._handle), buffer, len(buffer))
+    return buffer.value if 0 < n < len(buffer) else None
+
+
+def loaded_file(dll, asked):
+    """The file the loader really mapped for dll. A library found by name, a
+    symlink or a hard link to a file already loaded all end up in one loaded
+    copy, so the loader's own record names it best; `asked` is the fallback."""
+    if sys.platform == "win32":
+        found = _windows_loaded_file(dll)
+    else:
+        found = _posix_loaded_file(dll.InsLink)
+    return os.path.normcase(os.path.realpath(found or asked))
+
+
+def lock_for(path):
+    """The re-entrant lock of the loaded library file at (real) path."""
+    with _registry_lock:
+        lock = _locks.get(path)
+        if lock is None:
+            lock = _locks[path] = threading.RLock()
+        return lock

@@ -1,0 +1,303 @@
+"""The Library class: the nine functions one to one, and helpers over them."""
+import ctypes
+import os
+import shutil
+import struct
+import sys
+import tempfile
+
+from . import _args, _bulk, _files, _find, _locks
+
+FORWARD, BACKWARD, BOTH_WAYS = 1, -1, 0
+# The distance of a node the last search did not reach: 1e38 as a float.
+UNREACHED = struct.unpack("<f", struct.pack("<f", 1e38))[0]
+
+_b, _i, _d, _s = ctypes.c_ubyte, ctypes.c_int, ctypes.c_double, ctypes.c_char_p
+_i32, _p32 = ctypes.c_int32, ctypes.POINTER(ctypes.c_int32)
+_NINE = [
+    ("InsLink", _b, [_i, _i, _i, _d, _i]), ("stp", _b, [_i]), ("stps", _b, [_i, _i]),
+    ("pi", _i, [_i, _i]), ("pv", _d, [_i, _i]), ("LinkID", _i, [_i, _i, _i]),
+    ("PosToID", _i, [_d, _d]), ("ReadTopoFile", _b, [_s]), ("SaveStpFile", _b, [_s, _i])]
+_EXTENDED = [
+    ("viapath_version", _s, []), ("viapath_last_error", _s, []),
+    ("viapath_has_node", _i, [_i32]), ("viapath_tree_link", _i32, [_i32]),
+    ("viapath_default_threads", _i, []),
+    ("viapath_matrix", _i, [_p32, _i32, _p32, _i32, _i, ctypes.POINTER(ctypes.c_float)])]
+
+# Status codes of the extended interface.
+_STATUS_ERRORS = {-1: ValueError, -2: KeyError, -3: MemoryError, -4: OSError}
+
+
+class ExtensionMissing(OSError):
+    """The loaded library has only the nine functions (for example the drop-in
+    viapath.dll), and the asked helper needs the extended interface."""
+
+
+class Library:
+    """One loaded copy of the library, with its one network.
+
+    Every call, and every helper for its whole sequence of calls, holds the
+    lock of the loaded file, shared by all Library objects over that file."""
+
+    _copy_dir = None  # set before anything can fail, so __del__ never trips
+
+    def __init__(self, path=None, fresh=False):
+        path = os.fspath(path) if path is not None else _find.find_library()
+        _find.check_fits(path)
+        if fresh:
+            path = self._private_copy(path)
+        # CDLL: the cdecl convention, on Windows as everywhere else. ctypes
+        # releases the GIL for the length of each foreign call.
+        self._dll = dll = ctypes.CDLL(path)
+        for name, restype, argtypes in _NINE:
+            fn = getattr(dll, name)
+            fn.restype = restype  # c_ubyte: only the one byte of a boolean is read
+            fn.argtypes = argtypes
+        self._ext = {}
+        for name, restype, argtypes in _EXTENDED:
+            fn = getattr(dll, name, None)
+            if fn is not None:
+                fn.restype, fn.argtypes = restype, argtypes
+                self._ext[name] = fn
+        self.path = _locks.loaded_file(dll, path)
+        self._lock = _locks.lock_for(self.path)
+        if self._copy_dir and sys.platform != "win32":
+            # The loaded copy stays mapped; nothing is left behind if the process dies.
+            shutil.rmtree(self._copy_dir, ignore_errors=True)
+            self._copy_dir = None
+
+    def _private_copy(self, path):
+        self._copy_dir = tempfile.mkdtemp(prefix="viapath-")
+        copy = os.path.join(self._copy_dir, os.path.basename(path))
+        shutil.copyfile(path, copy)
+        return copy
+
+    def __del__(self):
+        if self._copy_dir:
+            # Windows keeps a loaded DLL's file; remove what can be removed.
+            shutil.rmtree(self._copy_dir, ignore_errors=True)
+
+    def _call(self, name, *args):
+        with self._lock:
+            return getattr(self._dll, name)(*args)
+
+    @property
+    def has_extension(self):
+        """True when the library serves the extended interface (viapath_ext.h)."""
+        return "viapath_tree_link" in self._ext and "viapath_matrix" in self._ext
+
+    def _extended(self, name, helper):
+        fn = self._ext.get(name)
+        if fn is None:
+            raise ExtensionMissing("%s needs %s of the extended interface, which %s does not "
+                                   "have (use libviapath.so 0.2 or later, or viapath_ext.dll)"
+                                   % (helper, name, self.path))
+        return fn
+
+    def _status(self, status, what):
+        if status == 0:
+            return
+        reason = self._ext["viapath_last_error"]() if "viapath_last_error" in self._ext else b""
+        text = "%s failed (status %d)%s" % (what, status, ": " + reason.decode("utf-8", "replace")
+                                            if reason else "")
+        raise _STATUS_ERRORS.get(status, RuntimeError)(text)
+
+    # The nine functions, one to one; integers are range-checked, since ctypes
+    # would wrap them silently.
+    def InsLink(self, link_id, node_a, node_b, length, direction):
+        args = (_args.int32(link_id, "link_id"), _args.int32(node_a, "node_a"),
+                _args.int32(node_b, "node_b"), _args.real(length, "length"),
+                _args.int32(direction, "direction"))
+        return self._call("InsLink", *args) == 1
+
+    def stp(self, source):
+        return self._call("stp", _args.int32(source, "source")) == 1
+
+    def stps(self, node_a, node_b):
+        return self._call("stps", _args.int32(node_a, "node_a"), _args.int32(node_b, "node_b")) == 1
+
+    def pi(self, node, mode):
+        return self._call("pi", _args.int32(node, "node"), _args.int32(mode, "mode"))
+
+    def pv(self, node, mode):
+        return self._call("pv", _args.int32(node, "node"), _args.int32(mode, "mode"))
+
+    def LinkID(self, node_a, node_b, direction):
+        return self._call("LinkID", _args.int32(node_a, "node_a"), _args.int32(node_b, "node_b"),
+                          _args.int32(direction, "direction"))
+
+    def PosToID(self, x, y):
+        return self._call("PosToID", _args.real(x, "x"), _args.real(y, "y"))
+
+    def ReadTopoFile(self, path):
+        return self._call("ReadTopoFile", _args.encode_path(path)) == 1
+
+    def SaveStpFile(self, path, mode):
+        return self._call("SaveStpFile", _args.encode_path(path), _args.int32(mode, "mode")) == 1
+
+    # Helpers. Each holds the lock for its whole sequence: another thread's
+    # search between our stp and our reads would replace the tree we walk.
+    def version(self):
+        """The library's version string, or None for a library without the extension."""
+        fn = self._ext.get("viapath_version")
+        return fn().decode("ascii") if fn else None
+
+    def add_link(self, link_id, node_a, node_b, length, direction=FORWARD):
+        """Adds a link; ValueError for a direction other than 1, -1 or 0."""
+        if direction not in (FORWARD, BACKWARD, BOTH_WAYS):
+            raise ValueError("direction must be 1, -1 or 0, not %r" % (direction,))
+        if not self.InsLink(link_id, node_a, node_b, length, direction):
+            raise MemoryError("the library could not store link %r" % (link_id,))
+
+    def load(self, path):
+        """Adds every link of a topology file. FileNotFoundError, IsADirectoryError,
+        PermissionError (or another OSError) when it cannot be read, ValueError when
+        it is damaged, MemoryError when the library runs out of memory."""
+        encoded = _args.encode_path(path)
+        regular = _files.check_topology(path)
+        if self.ReadTopoFile(encoded):
+            return
+        if regular:
+            raise MemoryError("the library could not load %s, a complete topology file: out of "
+                              "memory (or the file changed meanwhile)" % (os.fspath(path),))
+        raise OSError("the library could not read %s (not a regular file)" % (os.fspath(path),))
+
+    def _reach(self, node):
+        d = self.pv(node, 1)
+        return None if d == -1.0 else d
+
+    def _search(self, source):
+        _check_node(source)
+        if not self.stp(source):
+            raise KeyError(source)
+
+    def _distance(self, node):
+        _check_node(node)
+        d = self._reach(node)
+        if d is None:
+            raise KeyError(node)
+        return d
+
+    def distances_from(self, source, nodes):
+        """{node: distance} after a search from source; unreached nodes get None."""
+        with self._lock:
+            self._search(source)
+            out = {}
+            for n in nodes:
+                d = self._distance(n)
+                out[n] = None if d == UNREACHED else d
+            return out
+
+    def distances(self, source, nodes):
+        """Distances from source to nodes, in their order: a float32 numpy array
+        (a list without numpy); inf where a node is not reached."""
+        with self._lock:
+            self._search(source)
+            found = [self._distance(n) for n in nodes]
+        return _bulk.floats([float("inf") if d == UNREACHED else d for d in found])
+
+    def predecessors(self, source, nodes):
+        """Predecessor of each node on its shortest route from source (the source
+        itself for the source, -1 unreached): int32 numpy array or a list."""
+        with self._lock:
+            self._search(source)
+            found = [(self._distance(n), self.pi(n, 1)) for n in nodes]
+        return _bulk.ints([-1 if d == UNREACHED else p for d, p in found])
+
+    def route(self, a, b):
+        """Nodes of the shortest route from a to b, [a, ..., b]; None when b
+        cannot be reached; KeyError when a or b is not in the network."""
+        _check_node(b)
+        with self._lock:
+            self._search(a)
+            if self._distance(b) == UNREACHED:
+                return None
+            nodes = [b]
+            seen = {b}
+            while nodes[-1] != a:
+                p = self.pi(nodes[-1], 1)
+                if p == 0:
+                    raise ValueError("the route passes node 0, which pi cannot report on")
+                if p in seen:
+                    raise RuntimeError("the predecessors of %r form a cycle" % (b,))
+                seen.add(p)
+                nodes.append(p)
+            return nodes[::-1]
+
+    def route_length(self, a, b):
+        """Length of the shortest route (None when unreachable)."""
+        with self._lock:
+            if self.route(a, b) is None:
+                return None
+            return self.pv(b, 1)
+
+    def route_links(self, a, b):
+        """Ids of the links the shortest route travels (among parallel links the
+        one the search took); None when b cannot be reached. Needs the extended
+        interface: the nine functions cannot tell parallel links apart."""
+        tree_link = self._extended("viapath_tree_link", "route_links")
+        with self._lock:
+            nodes = self.route(a, b)
+            if nodes is None:
+                return None
+            return [tree_link(n) for n in nodes[1:]]
+
+    def via(self, a, b, top=None):
+        """The via-node ranking from a to b: [(node, total), ...], best first."""
+        with self._lock:
+            nodes, totals = self._via(a, b, top)
+            return list(zip(nodes, totals))
+
+    def via_arrays(self, a, b, top=None):
+        """The via-node ranking as (nodes, totals): int32 and float64 numpy
+        arrays (lists without numpy)."""
+        with self._lock:
+            nodes, totals = self._via(a, b, top)
+        return _bulk.ints(nodes), _bulk.doubles(totals)
+
+    def _via(self, a, b, top):
+        _check_node(a)
+        _check_node(b)
+        if top is not None:
+            top = _args.count(top, "top")
+        if not self.stps(a, b):
+            raise KeyError(a if self._reach(a) is None else b)
+        count = self.pi(0, 0)
+        if top is not None:
+            count = min(count, top)
+        ks = range(1, count + 1)
+        return [self.pi(0, k) for k in ks], [self.pv(0, k) for k in ks]
+
+    def position_id(self, x, y):
+        """PosToID: the id of a coordinate pair, 1 for the first one seen."""
+        n = self.PosToID(x, y)
+        if n < 1:
+            raise MemoryError("no more position ids")
+        return n
+
+    def matrix(self, sources, targets, threads=0):
+        """Distances from every source to every target, computed inside the
+        library on `threads` threads (0: its default) with the GIL released:
+        a float32 numpy array of shape (len(sources), len(targets)), a list of
+        row lists without numpy; inf where a target is not reached. KeyError
+        names a node that is not in the network. Leaves the last stp as it was."""
+        fn = self._extended("viapath_matrix", "matrix")
+        src = _bulk.id_array(sources, "sources")
+        dst = _bulk.id_array(targets, "targets")
+        threads = _args.count(threads, "threads")
+        out, cells = _bulk.matrix_buffer(len(src), len(dst))
+        with self._lock:
+            status = fn(src, len(src), dst, len(dst), threads, cells)
+            if status == -2:
+                has = self._ext["viapath_has_node"]
+                missing = next((n for n in list(src) + list(dst) if not has(n)), None)
+                if missing is not None:
+                    raise KeyError(missing)
+            self._status(status, "viapath_matrix")
+        return _bulk.matrix_result(out, len(src), len(dst))
+
+
+def _check_node(n):
+    n = _args.int32(n, "node")
+    if n == 0:
+        raise ValueError("node id 0 cannot be asked about (pi and pv reserve it for the via list)")
