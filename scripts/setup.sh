@@ -10,7 +10,8 @@ want+=(pkgconf binutils)
 if [[ "${1:-}" == "--all" ]]; then
   want+=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth)
   # The host examples in other languages and the Python binding's tests.
-  want+=(python3-pytest fp-compiler mono-mcs mono-runtime)
+  want+=(python3-pytest python3-numpy python3-distributed python3-pip python3-setuptools python3-wheel
+         fp-compiler mono-mcs mono-runtime)
 fi
 
 missing=()

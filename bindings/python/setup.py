@@ -52,4 +52,4 @@ class MaybePlatformSpecific(Distribution):
         return bool(BUNDLE)
 
 
-setup(version=version(), cmdclass={"build_py": BuildWithLibrary}, distclass=MaybePlatformSpecific)
+setup(version=version(), packages=["viapath"], cmdclass={"build_py": BuildWithLibrary}, distclass=MaybePlatformSpecific)

@@ -1,27 +1,11 @@
 """Tests of the ctypes binding against the built library: types of the nine
 functions (one-byte booleans, doubles), the helpers, and the promised
 errors. Each test loads its own copy, so each starts with an empty network."""
-import os
 import struct
-import sys
 
 import pytest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-import viapath  # noqa: E402
-
-
-@pytest.fixture
-def lib():
-    return viapath.Library(fresh=True)
-
-
-@pytest.fixture
-def example(lib):
-    # 1->2->3 of length 2 and 1->4->3 of length 4, all one-way.
-    for link_id, a, b, length in [(1, 1, 2, 1.0), (2, 2, 3, 1.0), (3, 1, 4, 2.0), (4, 4, 3, 2.0)]:
-        lib.add_link(link_id, a, b, length)
-    return lib
+import viapath
 
 
 def test_fresh_copies_have_their_own_network(lib):

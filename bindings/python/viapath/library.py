@@ -44,11 +44,16 @@ class Library:
     def __init__(self, path=None, fresh=False):
         path = os.fspath(path) if path is not None else _find.find_library()
         _find.check_fits(path)
+        asked = path
         if fresh:
             path = self._private_copy(path)
-        # CDLL: the cdecl convention, on Windows as everywhere else. ctypes
-        # releases the GIL for the length of each foreign call.
-        self._dll = dll = ctypes.CDLL(path)
+        try:
+            # CDLL: the cdecl convention, on Windows as everywhere else. ctypes
+            # releases the GIL for the length of each foreign call.
+            self._dll = dll = ctypes.CDLL(path)
+        except OSError as e:
+            self._remove_copy()
+            raise OSError("cannot load the viapath library %s: %s" % (asked, e)) from None
         for name, restype, argtypes in _NINE:
             fn = getattr(dll, name)
             fn.restype = restype  # c_ubyte: only the one byte of a boolean is read
@@ -61,10 +66,8 @@ class Library:
                 self._ext[name] = fn
         self.path = _locks.loaded_file(dll, path)
         self._lock = _locks.lock_for(self.path)
-        if self._copy_dir and sys.platform != "win32":
-            # The loaded copy stays mapped; nothing is left behind if the process dies.
-            shutil.rmtree(self._copy_dir, ignore_errors=True)
-            self._copy_dir = None
+        if sys.platform != "win32":
+            self._remove_copy()  # the loaded copy stays mapped: nothing is left if the process dies
 
     def _private_copy(self, path):
         self._copy_dir = tempfile.mkdtemp(prefix="viapath-")
@@ -72,10 +75,13 @@ class Library:
         shutil.copyfile(path, copy)
         return copy
 
-    def __del__(self):
+    def _remove_copy(self):
         if self._copy_dir:
-            # Windows keeps a loaded DLL's file; remove what can be removed.
             shutil.rmtree(self._copy_dir, ignore_errors=True)
+            self._copy_dir = None
+
+    def __del__(self):
+        self._remove_copy()  # Windows keeps a loaded DLL's file until the process ends
 
     def _call(self, name, *args):
         with self._lock:

@@ -1,0 +1,53 @@
+"""Small networks for the tests and an independent search to check answers against."""
+import heapq
+import random
+
+
+def random_links(seed, nodes=60, links=240, parallel=20):
+    """(link, a, b, length, direction) with integer lengths (float sums stay
+    exact), some both-way links, some parallel links, and nodes
+    nodes+1..nodes+5 in a separate piece that the rest cannot reach."""
+    rnd = random.Random(seed)
+    out = []
+    for link in range(1, links + 1):
+        a, b = rnd.randint(1, nodes), rnd.randint(1, nodes)
+        out.append((link, a, b, float(rnd.randint(1, 50)), rnd.choice([1, 1, 0, -1])))
+    for k in range(parallel):
+        _, a, b, length, direction = out[k]
+        out.append((links + 1 + k, a, b, length + rnd.choice([-1, 1, 3]), direction))
+    for k in range(1, 5):
+        out.append((10000 + k, nodes + k, nodes + k + 1, 1.0, 0))
+    return out
+
+
+def build(lib, links):
+    for link in links:
+        lib.add_link(*link)
+    return lib
+
+
+def dijkstra(links, source):
+    """An independent shortest-path search: {node: distance} of reached nodes."""
+    arcs = {}
+    for _, a, b, length, direction in links:
+        if length < 0 or length != length:
+            continue
+        if direction in (1, 0):
+            arcs.setdefault(a, []).append((b, length))
+        if direction in (-1, 0):
+            arcs.setdefault(b, []).append((a, length))
+    dist = {source: 0.0}
+    queue = [(0.0, source)]
+    while queue:
+        d, n = heapq.heappop(queue)
+        if d > dist.get(n, float("inf")):
+            continue
+        for m, length in arcs.get(n, []):
+            if d + length < dist.get(m, float("inf")):
+                dist[m] = d + length
+                heapq.heappush(queue, (d + length, m))
+    return dist
+
+
+def nodes_of(links):
+    return sorted({n for _, a, b, _, _ in links for n in (a, b)})
