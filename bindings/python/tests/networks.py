@@ -51,3 +51,13 @@ def dijkstra(links, source):
 
 def nodes_of(links):
     return sorted({n for _, a, b, _, _ in links for n in (a, b)})
+
+
+def write_topology(path, links):
+    """The library's topology file: node count, link count, 24-byte records."""
+    import struct
+    with open(path, "wb") as f:
+        f.write(struct.pack("<ii", len(nodes_of(links)), len(links)))
+        for link, a, b, length, direction in links:
+            f.write(struct.pack("<iiidi", link, a, b, length, direction))
+    return path
