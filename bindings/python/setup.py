@@ -52,4 +52,5 @@ class MaybePlatformSpecific(Distribution):
         return bool(BUNDLE)
 
 
-setup(version=version(), packages=["viapath"], cmdclass={"build_py": BuildWithLibrary}, distclass=MaybePlatformSpecific)
+setup(version=version(), packages=["viapath"], cmdclass={"build_py": BuildWithLibrary},
+      distclass=MaybePlatformSpecific)

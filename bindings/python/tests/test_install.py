@@ -58,7 +58,8 @@ def test_installed_package_with_bundled_library(tmp_path):
     done = run_elsewhere(tmp_path, site, ROUTE)
     assert done.returncode == 0, done.stderr
     found, route = done.stdout.strip().split(" ", 1)
-    assert found == str(site / "viapath" / os.path.basename(library))
+    assert os.path.dirname(found) == str(site / "viapath")  # the bundled copy, not VIAPATH_LIBRARY's
+    assert open(found, "rb").read() == open(library, "rb").read()
     assert route == "[1, 2, 3]"
     assert "version" in open(next((site).glob("viapath-*.dist-info")) / "METADATA").read().lower()
 
@@ -78,7 +79,11 @@ def test_installed_package_without_a_library(tmp_path):
     assert "Exception ignored" not in done.stderr  # no noise from __del__
 
 
-@pytest.mark.parametrize("path", ["/no/such/libviapath.so", os.devnull])
+def another_library():
+    return ctypes.util.find_library("m") or ctypes.util.find_library("c")
+
+
+@pytest.mark.parametrize("path", ["/no/such/libviapath.so", os.devnull, another_library()])
 def test_a_library_that_cannot_load_gives_one_os_error(tmp_path, path):
     code = ("import viapath\ntry:\n    viapath.Library(%r, fresh=%r)\nexcept OSError as e:\n"
             "    print(type(e).__name__, e)")

@@ -55,7 +55,10 @@ class Library:
             self._remove_copy()
             raise OSError("cannot load the viapath library %s: %s" % (asked, e)) from None
         for name, restype, argtypes in _NINE:
-            fn = getattr(dll, name)
+            fn = getattr(dll, name, None)
+            if fn is None:
+                self._remove_copy()
+                raise OSError("%s is not a viapath library: it has no function %s" % (asked, name))
             fn.restype = restype  # c_ubyte: only the one byte of a boolean is read
             fn.argtypes = argtypes
         self._ext = {}
