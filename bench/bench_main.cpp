@@ -188,14 +188,14 @@ void registerLoading(const NetworkEntry& entry, const Options& o) {
         }
         {
             viapath::Engine probe;
-            if (viapath::loadTopologyFile(probe, topo.c_str()) != viapath::TopologyLoad::kLoaded) {
+            if (viapath::loadTopologyFile(probe.network(), topo.c_str()) != viapath::TopologyLoad::kLoaded) {
                 st.SkipWithError("the topology reader refused the file");
                 return;
             }
         }
         for (auto _ : st) {
             viapath::Engine engine;
-            benchmark::DoNotOptimize(viapath::loadTopologyFile(engine, topo.c_str()));
+            benchmark::DoNotOptimize(viapath::loadTopologyFile(engine.network(), topo.c_str()));
             benchmark::DoNotOptimize(engine.stp(w.sources[0]));
         }
     });

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeFile(data, size);
     viapath::Engine engine;
     EngineModel model(engine);
-    const bool got = viapath::readTopologyFile(engine, scratchPath().c_str());
+    const bool got = viapath::readTopologyFile(engine.network(), scratchPath().c_str());
 
     bool expected = size >= 8;
     if (expected) {

@@ -4,23 +4,27 @@
 // a scripted view in tests.
 //
 // The flow of one export:
-//   1. saveStpFileWithView() calls view.runDialog(events), which shows the
-//      dialog and blocks until the dialog is ended.
+//   1. saveStpFileWithView() (table_export.h) calls view.runDialog(events),
+//      which shows the dialog and blocks until the dialog is ended.
 //   2. When the dialog is visible the view calls events.shown(); the first
 //      call asks the view to startWorker(events), a new thread that runs
 //      events.runWorker(). Later calls start nothing.
 //   3. The worker sets the button text ("Cancel", and "OK" once the table is
 //      complete), moves the bar and sets the caption ("Progress 57%") through
 //      the view, from the worker thread.
-//   4. Each press of the button is events.command(1, wParam): before the
-//      table is complete it cancels the export; after it, it accepts it.
-//      Either way the export calls view.endDialog(wParam).
+//   4. Each press of the button is events.command(wParam), the button's id
+//      in its low 16 bits: before the table is complete it cancels the
+//      export; after it, it accepts it. Either way the export calls
+//      view.endDialog(wParam). When the file cannot be created or written,
+//      the worker ends the dialog itself (view.endDialog(0) on the worker
+//      thread): nobody need press to learn that the export failed.
 //   5. When runDialog has returned, the export waits for the worker through
 //      view.waitForWorker(), so no thread works on the network after the
 //      call; the result is true only for a complete table that was accepted.
 //
-// The views' set operations are called on the worker thread; a view that
-// shows them on another thread must hand them over itself.
+// The views' set operations, and endDialog after a failure, are called on
+// the worker thread; a view that shows them on another thread must hand them
+// over itself.
 #pragma once
 
 #include <cstddef>
@@ -29,15 +33,16 @@
 
 namespace viapath {
 
-class Engine;
+// The dialog's one button (IDOK), as the commands report it.
+constexpr std::uintptr_t kExportButtonId = 1;
 
 // What a view reports to the export, and the body of the worker thread.
 class ExportEvents {
 public:
     // The dialog has been shown. Only the first call starts a worker.
     virtual void shown() noexcept = 0;
-    // A command of the dialog; true when it was the button (id 1, in the low
-    // 16 bits of wParam) and has been handled.
+    // A command of the dialog; true when it was the button (kExportButtonId
+    // in the low 16 bits of wParam) and has been handled.
     virtual bool command(std::uintptr_t wParam) noexcept = 0;
     // Everything the worker thread does; returns when the worker is finished.
     virtual void runWorker() noexcept = 0;
@@ -65,7 +70,8 @@ public:
     virtual void setBar(int percent) = 0;
     // The caption for `percent`: progressCaption(percent).
     virtual void setCaption(int percent) = 0;
-    // Ends the dialog, so that runDialog() returns.
+    // Ends the dialog, so that runDialog() returns; also from the worker
+    // thread.
     virtual void endDialog(std::uintptr_t result) = 0;
 
     // For views that report more than the dialog shows; by default nothing.
@@ -91,12 +97,5 @@ private:
 
 // "Progress 57%" for 57.
 std::string progressCaption(int percent);
-
-// Writes the table of every node's search results (rows and columns in
-// ascending node id) to `path`. mode's low 16 bits, as a signed value: 0
-// predecessor ids (int32 cells), 1 distances (float64 cells), any other an
-// empty file. True only when the whole table was written and then accepted
-// with the button. Never leaves a thread running.
-bool saveStpFileWithView(Engine& engine, const char* path, int mode, ExportView& view) noexcept;
 
 }  // namespace viapath

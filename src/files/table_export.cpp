@@ -3,17 +3,18 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
-#include "engine/engine.h"
+#include "files/broken_pipe_guard.h"
 #include "files/output_file.h"
 #include "files/table_rows.h"
+#include "network/network.h"
+#include "platform/export_view_factory.h"
 
 namespace viapath {
 namespace {
-
-constexpr std::uintptr_t kButtonId = 1;
 
 // Runs one view operation. The view only shows the export: an operation that
 // throws (a view that runs out of memory building a text) is skipped, and
@@ -27,7 +28,8 @@ void show(const Operation& operation) noexcept {
     }
 }
 
-std::int16_t lowSixteenBits(int mode) {
+// The low 16 bits of `mode`, read as a signed value.
+std::int16_t signedLow16Bits(int mode) {
     const auto low = static_cast<std::uint16_t>(static_cast<unsigned>(mode) & 0xFFFFu);
     return static_cast<std::int16_t>(low >= 0x8000u ? static_cast<int>(low) - 0x10000
                                                     : static_cast<int>(low));
@@ -37,11 +39,11 @@ std::int16_t lowSixteenBits(int mode) {
 // messages, all against the view.
 class TableExport final : public ExportEvents, private RowSink {
 public:
-    TableExport(Engine& engine, const char* path, int mode, ExportView& view, unsigned threads)
-        : engine_(engine),
+    TableExport(Network& network, const char* path, int mode, ExportView& view, unsigned threads)
+        : network_(network),
           hasPath_(path != nullptr),
           path_(path ? path : ""),
-          mode_(lowSixteenBits(mode)),
+          mode_(signedLow16Bits(mode)),
           view_(view),
           threads_(threads) {}
 
@@ -54,7 +56,7 @@ public:
     }
 
     bool command(std::uintptr_t wParam) noexcept override {
-        if ((wParam & 0xFFFFu) != kButtonId) return false;
+        if ((wParam & 0xFFFFu) != kExportButtonId) return false;
         // Cancels unless the worker has already marked the table done.
         std::uint8_t expected = 0;
         flags_.compare_exchange_strong(expected, kCancelled);
@@ -64,8 +66,13 @@ public:
 
     void runWorker() noexcept override {
         show([&] { view_.setButtonText("Cancel"); });
-        if (!writeFile()) return;
         std::uint8_t expected = 0;
+        if (!writeFile()) {
+            // Unless a press has ended the dialog already, end it here: a
+            // failed export must not look like a slow one.
+            if (flags_.compare_exchange_strong(expected, kFailed)) show([&] { view_.endDialog(0); });
+            return;
+        }
         if (flags_.compare_exchange_strong(expected, kDone))
             show([&] { view_.setButtonText("OK"); });
     }
@@ -75,19 +82,22 @@ public:
 private:
     static constexpr std::uint8_t kDone = 1;
     static constexpr std::uint8_t kCancelled = 2;
+    static constexpr std::uint8_t kFailed = 4;
 
     // true when the file was written completely or the export was cancelled
     // with whole rows; false for a file that could not be written.
     bool writeFile() noexcept {
+        // Every write and the close happen on this thread, inside the guard.
+        const BrokenPipeGuard quietPipe;
         if (!hasPath_) return false;
         if (!out_.open(path_.c_str())) {
             show([&] { view_.fileFailed(true, out_.error()); });
             return false;
         }
         if (mode_ == 0 || mode_ == 1) {
-            rowCount_ = engine_.network().nodes().size();
+            rowCount_ = network_.nodes().size();
             const CellKind kind = mode_ == 0 ? CellKind::kPredecessor : CellKind::kDistance;
-            if (writeTableRows(engine_.network(), kind, threads_, *this) == RowsOutcome::kFailed) {
+            if (writeTableRows(network_, kind, threads_, *this) == RowsOutcome::kFailed) {
                 // Rows that ran out of memory leave a sound file: only a file
                 // that failed reports so.
                 if (!out_.close() || writeFailed_) reportWriteFailure();
@@ -123,7 +133,7 @@ private:
         lastPercent_ = percent;
     }
 
-    Engine& engine_;
+    Network& network_;
     const bool hasPath_;
     const std::string path_;  // the worker's own copy
     const std::int16_t mode_;
@@ -165,14 +175,16 @@ void ThreadedExportView::waitForWorker() {
 
 std::string progressCaption(int percent) {
     char text[32];
-    std::snprintf(text, sizeof text, "Progress %d%%", percent);
+    // The one place of the format; the dialog's own caption before any row
+    // is the template's "Progress".
+    std::snprintf(text, sizeof text, "Progress %hd%%", static_cast<short>(percent));
     return text;
 }
 
-bool saveStpFileWithView(Engine& engine, const char* path, int mode, ExportView& view,
+bool saveStpFileWithView(Network& network, const char* path, int mode, ExportView& view,
                          const ExportOptions& options) noexcept {
     try {
-        TableExport job(engine, path, mode, view, options.threads);
+        TableExport job(network, path, mode, view, options.threads);
         try {
             view.runDialog(job);
         } catch (...) {
@@ -184,8 +196,13 @@ bool saveStpFileWithView(Engine& engine, const char* path, int mode, ExportView&
     }
 }
 
-bool saveStpFileWithView(Engine& engine, const char* path, int mode, ExportView& view) noexcept {
-    return saveStpFileWithView(engine, path, mode, view, ExportOptions{});
+bool saveStpFile(Network& network, const char* path, int mode) noexcept {
+    try {
+        const std::unique_ptr<ExportView> view = makeExportView();
+        return saveStpFileWithView(network, path, mode, *view);
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace viapath

@@ -1,4 +1,4 @@
-// Writing the all-sources table of an Engine behind a progress view.
+// Writing the all-sources table of a network behind a progress view.
 //
 // File layout: no header; N rows, one per source node in ascending id order,
 // each of N cells, one per node in ascending id order; little-endian.
@@ -14,8 +14,10 @@
 //   cancel, and the worker writes to its own copy of the path: no thread
 //   works on the network once the call has returned.
 // - A file that cannot be created, or a write or close that fails (a full
-//   disk included), leaves the export incomplete: the button keeps "Cancel"
-//   and the result is false.
+//   disk, a pipe whose reader has gone), leaves the export incomplete: the
+//   worker ends the dialog itself, the button never reads "OK" and the
+//   result is false. A write into such a pipe never raises SIGPIPE in the
+//   host (see broken_pipe_guard.h).
 // - Completion and a press are settled by one atomic step on a byte holding
 //   both flags (done, cancelled). The worker marks the table done before the
 //   button reads "OK", so a press on "OK" always gives true. A press that
@@ -28,7 +30,7 @@
 //   other node.
 // - After the export the forward graph holds the results of the search from
 //   the last source written (the highest id, or the last row before a
-//   cancel); nothing else of the Engine changes.
+//   cancel); nothing else of the network changes.
 // - Percentages are row × 100 / N, truncated, computed without overflow.
 #pragma once
 
@@ -36,21 +38,26 @@
 
 namespace viapath {
 
-class Engine;
+class Network;
 
 struct ExportOptions {
-    // Threads that compute rows; 0 means one per core but one (the worker
-    // writes the file meanwhile), 1 the worker alone.
+    // Threads that compute rows; 0 lets the export choose (see
+    // rowThreadCount in table_rows.h), 1 is the worker alone.
     // The bytes written are the same for every value.
     unsigned threads = 0;
 };
 
-bool saveStpFileWithView(Engine& engine, const char* path, int mode, ExportView& view,
-                         const ExportOptions& options) noexcept;
+// Writes the table of every node's search results (rows and columns in
+// ascending node id) to `path`. mode's low 16 bits, as a signed value: 0
+// predecessor ids (int32 cells), 1 distances (float64 cells), any other an
+// empty file. True only when the whole table was written and then accepted
+// with the button. Never leaves a thread running.
+bool saveStpFileWithView(Network& network, const char* path, int mode, ExportView& view,
+                         const ExportOptions& options = ExportOptions{}) noexcept;
 
-// saveStpFileWithView behind the platform's own view (the progress dialog on
-// Windows, a view that accepts the finished table by itself elsewhere).
-// Defined by the platform layer.
-bool saveStpFile(Engine& engine, const char* path, int mode) noexcept;
+// SaveStpFile as every host sees it: saveStpFileWithView behind the
+// platform's own view (the progress dialog on Windows, a view that accepts
+// the finished table by itself elsewhere).
+bool saveStpFile(Network& network, const char* path, int mode) noexcept;
 
 }  // namespace viapath

@@ -8,16 +8,14 @@
 #include <new>
 #include <vector>
 
-#include "engine/engine.h"
 #include "files/little_endian.h"
 #include "files/topology_format.h"
+#include "network/network.h"
 
 namespace viapath {
 namespace {
 
 constexpr std::size_t kBlockRecords = 1 << 16;  // 1.5 MiB per read
-
-bool validDirection(std::int32_t d) { return d == 1 || d == -1 || d == 0; }
 
 class InputFile {
 public:
@@ -130,7 +128,7 @@ void reserveFor(Network& net, const std::vector<LinkInput>& links) {
 
 }  // namespace
 
-TopologyLoad loadTopologyFile(Engine& engine, const char* path) noexcept {
+TopologyLoad loadTopologyFile(Network& network, const char* path) noexcept {
     try {
         InputFile in(path);
         if (!in.isOpen()) return TopologyLoad::kCannotOpen;
@@ -151,9 +149,8 @@ TopologyLoad loadTopologyFile(Engine& engine, const char* path) noexcept {
         std::vector<LinkInput> links;
         if (!readLinks(in, count, remaining >= 0, links)) return TopologyLoad::kTruncated;
 
-        Network& net = engine.network();
-        reserveFor(net, links);
-        net.insertReservedLinks(links.data(), links.size());
+        reserveFor(network, links);
+        network.insertReservedLinks(links.data(), links.size());
         return TopologyLoad::kLoaded;
     } catch (...) {
         return TopologyLoad::kOutOfMemory;

@@ -1,4 +1,4 @@
-// Loading a topology file into an Engine.
+// Loading a topology file into a network.
 //
 // File layout (every field little-endian, no padding):
 //   header, 8 bytes:   int32 nodeCount (read and ignored), int32 linkCount
@@ -28,7 +28,7 @@
 
 namespace viapath {
 
-class Engine;
+class Network;
 
 enum class TopologyLoad {
     kLoaded,       // every record processed
@@ -38,10 +38,10 @@ enum class TopologyLoad {
 };
 
 // The reader itself, without any notice to a user.
-TopologyLoad loadTopologyFile(Engine& engine, const char* path) noexcept;
+TopologyLoad loadTopologyFile(Network& network, const char* path) noexcept;
 
-// loadTopologyFile plus the platform's "No such file!" notice when the file
-// cannot be opened; true only for kLoaded. Defined by the platform layer.
-bool readTopologyFile(Engine& engine, const char* path) noexcept;
+// ReadTopoFile as every host sees it: loadTopologyFile plus the platform's
+// "No such file!" notice when the file cannot be opened; true only for kLoaded.
+bool readTopologyFile(Network& network, const char* path) noexcept;
 
 }  // namespace viapath

@@ -125,7 +125,7 @@ void Graph::buildUsableForm() {
         first[v] = k;
         for (std::uint32_t i = firstOut[v]; i < firstOut[v + 1]; ++i) {
             const Arc& a = base_.arcs[i];
-            if (usableEntry(static_cast<NodeIndex>(v), a.to, a.length)) arcs[k++] = a;
+            if (usableArc(static_cast<NodeIndex>(v), a.to, a.length)) arcs[k++] = a;
         }
     }
     first[n] = k;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/rules.h"
 #include "network/node_index.h"
 
 namespace viapath {
@@ -146,19 +147,12 @@ private:
     Graph* mirror_ = nullptr;  // the graph whose links these are, if any
 };
 
-// A link that a search can ever take. Negative and NaN lengths are never
-// used; infinite ones could never improve a distance, and a self-loop always
-// leads to a settled node, so leaving them out changes no result.
-inline bool usableEntry(NodeIndex from, NodeIndex to, float length) {
-    return from != to && length >= 0.0f && length <= 3.4028235e38f;
-}
-
 inline void Graph::placeEntry(BatchRoom& room, std::int32_t linkId, NodeIndex from, NodeIndex to,
                               float length) noexcept {
     const std::uint32_t at = --room.base.firstOut[from];
     room.base.arcs[at] = Arc{to, length};
     room.base.linkIds[at] = linkId;
-    room.base.unusable += !usableEntry(from, to, length);
+    room.base.unusable += !usableArc(from, to, length);
 }
 
 template <class Visit>

@@ -1,21 +1,10 @@
 #include "network/network.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 #include <vector>
 
 namespace viapath {
-
-float storedLength(double length) {
-    if (std::isnan(length)) return static_cast<float>(length);
-    // Half an ulp above the largest float rounds to infinity; converting such
-    // a double directly would be undefined behaviour.
-    constexpr double kOverflow = 0x1.ffffffp127;
-    if (length >= kOverflow) return INFINITY;
-    if (length <= -kOverflow) return -INFINITY;
-    return static_cast<float>(length);
-}
 
 Network::Network(Network&& other) noexcept
     : nodes_(std::move(other.nodes_)),
@@ -54,7 +43,7 @@ void Network::reserveRoom(std::size_t nodes, std::size_t entriesPerGraph,
 
 bool Network::insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB,
                          double length, std::int32_t direction) {
-    if (direction != 1 && direction != -1 && direction != 0) return false;
+    if (!validDirection(direction)) return false;
     // Everything that can allocate happens here, before anything is stored.
     reserveRoom(2, direction == 0 ? 2 : 1, std::min(nodeA, nodeB), std::max(nodeA, nodeB),
                 direction != 0);

@@ -5,12 +5,11 @@
 
 #include <cstdint>
 
+#include "base/rules.h"
 #include "network/graph.h"
 #include "network/node_index.h"
 
 namespace viapath {
-
-enum class Direction : std::int32_t { kBackward = -1, kBoth = 0, kForward = 1 };
 
 // One link of a bulk load, its length as stored (see storedLength).
 struct LinkInput {
@@ -80,9 +79,5 @@ private:
     Graph reverse_;
     std::size_t oneWayLinks_ = 0;
 };
-
-// The float stored for a length: the nearest one, an infinity of the same
-// sign beyond the float range, NaN for NaN.
-float storedLength(double length);
 
 }  // namespace viapath

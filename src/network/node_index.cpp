@@ -2,20 +2,16 @@
 
 #include <algorithm>
 
+#include "base/keyed_hash.h"
 #include "network/growth.h"
 
 namespace viapath {
 
-namespace {
-std::size_t hashOf(std::int32_t id) {
-    // Fibonacci hashing spreads consecutive ids over the whole table.
-    return static_cast<std::size_t>(static_cast<std::uint32_t>(id) * 0x9E3779B1u);
-}
-}  // namespace
-
 std::size_t NodeIds::slotOf(std::int32_t id) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t s = hashOf(id) & mask;
+    // Keyed: ids come from the host and its files, and ids prepared to share
+    // a slot would make every lookup walk all of them.
+    std::size_t s = static_cast<std::size_t>(keyedHash(static_cast<std::uint32_t>(id), hashKey_)) & mask;
     while (slots_[s].index != kNoNode && slots_[s].id != id) s = (s + 1) & mask;
     return s;
 }

@@ -3,11 +3,14 @@
 //
 // Most networks number their nodes 1..N or close to it: ids from 0 up to a
 // few times the node count are looked up in a plain array, which costs one
-// (usually cached) read; every other id goes through a hash table.
+// (usually cached) read; every other id goes through a hash table keyed per
+// process, so that no set of ids can be prepared to collide.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "base/keyed_hash.h"
 
 namespace viapath {
 
@@ -57,6 +60,7 @@ private:
     std::vector<NodeIndex> direct_;  // by id, for ids 0 .. direct_.size() - 1
     std::vector<Slot> slots_;        // open addressing, power-of-two size
     std::size_t hashed_ = 0;         // ids held in slots_
+    std::uint64_t hashKey_ = processHashKey();
     std::vector<NodeIndex> ordered_;
 };
 

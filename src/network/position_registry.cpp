@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/keyed_hash.h"
+
 namespace viapath {
 
 namespace {
@@ -18,11 +20,13 @@ std::uint64_t canonicalBits(double v) {
 }  // namespace
 
 std::size_t PositionRegistry::KeyHash::operator()(const Key& k) const noexcept {
-    std::uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) ^ k.y;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return static_cast<std::size_t>(h ^ (h >> 32));
+    // Keyed: the pairs come from the host, and pairs prepared to share one
+    // hash would make every registration walk all of them.
+    return static_cast<std::size_t>(keyedHash(k.x, k.y, key));
 }
+
+PositionRegistry::PositionRegistry(std::int32_t lastId)
+    : ids_(0, KeyHash{processHashKey()}), lastId_(lastId) {}
 
 std::int32_t PositionRegistry::idOf(double x, double y) noexcept {
     const Key key{canonicalBits(x), canonicalBits(y)};

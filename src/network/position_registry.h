@@ -8,6 +8,9 @@ namespace viapath {
 
 class PositionRegistry {
 public:
+    // The next new pair gets lastId + 1 (0: the sequence starts at 1).
+    explicit PositionRegistry(std::int32_t lastId = 0);
+
     // The pair's id; a new pair gets the next one. -1 when a new pair cannot
     // be registered (no memory, or every positive 32-bit id handed out); the
     // registry is then unchanged.
@@ -16,8 +19,6 @@ public:
     std::int32_t lastId() const { return lastId_; }
     std::size_t size() const { return ids_.size(); }
 
-    // For tests of the id limit: continue the sequence after `id`.
-    void setLastIdForTesting(std::int32_t id) { lastId_ = id; }
 
 private:
     struct Key {
@@ -26,9 +27,10 @@ private:
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const noexcept;
+        std::uint64_t key;
     };
     std::unordered_map<Key, std::int32_t, KeyHash> ids_;
-    std::int32_t lastId_ = 0;
+    std::int32_t lastId_;
 };
 
 }  // namespace viapath

@@ -15,12 +15,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/rules.h"
 #include "network/graph.h"
 
 namespace viapath {
-
-// 1e38 as a float: the distance of every node that a search did not reach.
-constexpr float kUnreachedDistance = 1e38f;
 
 class ShortestPathSearch {
 public:

@@ -102,7 +102,7 @@ struct Op {
         }
         TempPath path("diff");
         writeBytes(path.c_str(), bytes);
-        return loadTopologyFile(e, path.c_str()) == TopologyLoad::kLoaded;
+        return loadTopologyFile(e.network(), path.c_str()) == TopologyLoad::kLoaded;
     }
     std::int64_t load(reference::Engine& model) const {
         for (const Op& l : batch) l.apply(model);

@@ -155,7 +155,7 @@ TEST(FaultsCancelStress, PressesAtRandomMomentsLeaveWholeRows) {
         const Plan plan{pick == 0 ? Plan::kAtOnce : pick == 1 ? Plan::kAfterTheWorker : Plan::kAtPercent,
                         static_cast<int>(rng() % 101), static_cast<unsigned>(rng() % 3000)};
         PressingView view(plan);
-        const bool result = saveStpFileWithView(e, path.c_str(), mode, view, ExportOptions{threads});
+        const bool result = saveStpFileWithView(e.network(), path.c_str(), mode, view, ExportOptions{threads});
         view.returned.store(true);
         const std::string what = "run " + std::to_string(run) + " mode " + std::to_string(mode) +
                                  " threads " + std::to_string(threads);

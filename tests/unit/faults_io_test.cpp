@@ -148,7 +148,7 @@ TEST(FaultsIoExport, FullDiskGivesFalseAndKeepsTheNetwork) {
                 // The rows' searches may have run; the network may not change.
                 const std::string network = describe(e.network());
                 ScriptedView v;
-                EXPECT_FALSE(saveStpFileWithView(e, t.path.c_str(), mode, v, ExportOptions{threads}));
+                EXPECT_FALSE(saveStpFileWithView(e.network(), t.path.c_str(), mode, v, ExportOptions{threads}));
                 EXPECT_FALSE(showedOk(v));
                 EXPECT_EQ(describe(e.network()), network);
                 if (t.path != "/dev/full") {
@@ -168,12 +168,12 @@ TEST(FaultsIoExport, FullDiskGivesFalseAndKeepsTheNetwork) {
         buildGrid(tiny, 4);
         const std::string path = small.file("table.stp");
         ScriptedView fits;
-        EXPECT_TRUE(saveStpFileWithView(tiny, path.c_str(), 1, fits));
+        EXPECT_TRUE(saveStpFileWithView(tiny.network(), path.c_str(), 1, fits));
         EXPECT_EQ(readBytes(path.c_str()), expectedTable(tiny, 1));
     }
     TempPath elsewhere("faults_full");
     ScriptedView again;
-    EXPECT_TRUE(saveStpFileWithView(e, elsewhere.c_str(), 0, again));
+    EXPECT_TRUE(saveStpFileWithView(e.network(), elsewhere.c_str(), 0, again));
     EXPECT_TRUE(readBytes(elsewhere.c_str()) == tables[0]);
     if (!small.mounted()) GTEST_SKIP() << "no tmpfs could be mounted: only /dev/full was tried";
 }
@@ -201,7 +201,7 @@ TEST(FaultsIoExport, DirectoryAndReadOnlyPlacesGiveFalse) {
             SCOPED_TRACE(std::string(t.name) + ", mode " + std::to_string(mode));
             const std::string before = snapshot(e);
             ScriptedView v;
-            EXPECT_FALSE(saveStpFileWithView(e, t.path.c_str(), mode, v));
+            EXPECT_FALSE(saveStpFileWithView(e.network(), t.path.c_str(), mode, v));
             EXPECT_FALSE(showedOk(v));
             // Nothing was searched: the file could not be opened first.
             EXPECT_EQ(snapshot(e), before);
@@ -250,8 +250,8 @@ TEST(FaultsIoReader, DirectoryCountsAsAFileThatCannotBeOpened) {
     ASSERT_FALSE(dir.path().empty());
     Engine e = startingEngine();
     const std::string before = snapshot(e);
-    EXPECT_EQ(loadTopologyFile(e, dir.path().c_str()), TopologyLoad::kCannotOpen);
-    EXPECT_FALSE(readTopologyFile(e, dir.path().c_str()));
+    EXPECT_EQ(loadTopologyFile(e.network(), dir.path().c_str()), TopologyLoad::kCannotOpen);
+    EXPECT_FALSE(readTopologyFile(e.network(), dir.path().c_str()));
     EXPECT_EQ(snapshot(e), before);
 }
 
@@ -304,7 +304,7 @@ TEST(FaultsIoReader, FifoFedByAWriterThread) {
             ::close(fd);
         });
         Engine e = startingEngine();
-        const TopologyLoad result = loadTopologyFile(e, fifo.c_str());
+        const TopologyLoad result = loadTopologyFile(e.network(), fifo.c_str());
         writer.join();
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(snapshot(e), *c.gives);
@@ -339,12 +339,12 @@ TEST(FaultsIoReader, FileShrinkingAfterItsSizeWasCheckedLoadsNothing) {
         shrinks.store(0);
         Engine e = startingEngine();
         testing_oom::observeAllocations(shrinkOnBuffer);
-        const TopologyLoad result = loadTopologyFile(e, path.c_str());
+        const TopologyLoad result = loadTopologyFile(e.network(), path.c_str());
         testing_oom::observeAllocations(nullptr);
         ASSERT_EQ(shrinks.load(), 1) << "the reader took no buffer of its records' size";
         EXPECT_EQ(result, TopologyLoad::kTruncated);
         EXPECT_EQ(snapshot(e), before);
-        EXPECT_FALSE(readTopologyFile(e, path.c_str()));  // the shrunk file, read afresh
+        EXPECT_FALSE(readTopologyFile(e.network(), path.c_str()));  // the shrunk file, read afresh
         EXPECT_EQ(snapshot(e), before);
     }
 }
@@ -377,7 +377,7 @@ TEST(FaultsIoReader, FileShrinkingAtAnyMomentLoadsAllOrNothing) {
         while (!ready.load()) {
         }
         go.store(true);
-        const TopologyLoad result = loadTopologyFile(e, path.c_str());
+        const TopologyLoad result = loadTopologyFile(e.network(), path.c_str());
         shrinker.join();
         ASSERT_TRUE(result == TopologyLoad::kLoaded || result == TopologyLoad::kTruncated) << run;
         ASSERT_EQ(snapshot(e), result == TopologyLoad::kLoaded ? loaded : before) << run;

@@ -87,11 +87,11 @@ struct Loader {
 const Loader kLoaders[] = {
     {"loadTopologyFile",
      [](Engine& e, const char* path) {
-         const TopologyLoad r = loadTopologyFile(e, path);
+         const TopologyLoad r = loadTopologyFile(e.network(), path);
          return r == TopologyLoad::kLoaded ? 1 : r == TopologyLoad::kOutOfMemory ? 0 : -1;
      }},
     {"readTopologyFile",
-     [](Engine& e, const char* path) { return readTopologyFile(e, path) ? 1 : 0; }},
+     [](Engine& e, const char* path) { return readTopologyFile(e.network(), path) ? 1 : 0; }},
 };
 
 struct FileCase {
@@ -189,7 +189,7 @@ TEST(FaultsOutOfMemory, TableExportFailsCleanly) {
                 {
                     ScriptedView view;
                     armFailureAfter(k);
-                    result = saveStpFileWithView(e, path.c_str(), mode, view, ExportOptions{threads});
+                    result = saveStpFileWithView(e.network(), path.c_str(), mode, view, ExportOptions{threads});
                     // The view's log is freed while still armed, as a host's
                     // dialog would be.
                 }
@@ -211,7 +211,7 @@ TEST(FaultsOutOfMemory, TableExportFailsCleanly) {
                 ASSERT_EQ(reference::compareNetworks(e, model), "") << "allocation " << k;
                 // Fully usable: the same export without failures.
                 ScriptedView again;
-                ASSERT_TRUE(saveStpFileWithView(e, path.c_str(), mode, again, ExportOptions{threads}))
+                ASSERT_TRUE(saveStpFileWithView(e.network(), path.c_str(), mode, again, ExportOptions{threads}))
                     << "after allocation " << k << " failed";
                 ASSERT_TRUE(readBytes(path.c_str()) == table);
             }

@@ -71,21 +71,21 @@ TEST(PositionRegistry, ManyPairsGetTheirRank) {
 
 TEST(PositionRegistry, EndOfTheIdRange) {
     Engine e;
-    EXPECT_EQ(e.posToId(1.0, 1.0), 1);
-    e.positions().setLastIdForTesting(kMax - 1);
+    e.positions() = PositionRegistry(kMax - 2);
+    EXPECT_EQ(e.posToId(1.0, 1.0), kMax - 1);
     EXPECT_EQ(e.posToId(2.0, 2.0), kMax);
     // Every id handed out: a new pair gets -1 and is not registered ...
     EXPECT_EQ(e.posToId(3.0, 3.0), -1);
     EXPECT_EQ(e.posToId(3.0, 3.0), -1);
     EXPECT_EQ(e.positions().size(), 2u);
     // ... while known pairs keep answering.
-    EXPECT_EQ(e.posToId(1.0, 1.0), 1);
+    EXPECT_EQ(e.posToId(1.0, 1.0), kMax - 1);
     EXPECT_EQ(e.posToId(2.0, 2.0), kMax);
 }
 
 TEST(PositionRegistry, EndOfTheIdRangeWithNothingRegistered) {
     Engine e;
-    e.positions().setLastIdForTesting(kMax);
+    e.positions() = PositionRegistry(kMax);
     EXPECT_EQ(e.posToId(0.0, 0.0), -1);
     EXPECT_EQ(e.positions().size(), 0u);
     EXPECT_EQ(e.positions().lastId(), kMax);

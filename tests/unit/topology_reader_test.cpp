@@ -114,9 +114,9 @@ TEST(TopologyReader, GivesTheNetworkOfItsRecords) {
         insertAll(expected, kExisting);
         insertAll(expected, c.gives);
 
-        EXPECT_EQ(loadTopologyFile(loaded, path.c_str()), c.expected);
+        EXPECT_EQ(loadTopologyFile(loaded.network(), path.c_str()), c.expected);
         EXPECT_EQ(describe(loaded.network()), describe(expected.network()));
-        EXPECT_EQ(readTopologyFile(loaded, path.c_str()) , c.expected == TopologyLoad::kLoaded);
+        EXPECT_EQ(readTopologyFile(loaded.network(), path.c_str()) , c.expected == TopologyLoad::kLoaded);
     }
 }
 
@@ -126,7 +126,7 @@ TEST(TopologyReader, LeavesSearchResultsOfExistingNodes) {
     ASSERT_TRUE(e.stp(1));
     TempPath path("topo");
     writeBytes(path.c_str(), topologyFile(2, {{5, 4, 77, 1.0, 1}}));
-    ASSERT_EQ(loadTopologyFile(e, path.c_str()), TopologyLoad::kLoaded);
+    ASSERT_EQ(loadTopologyFile(e.network(), path.c_str()), TopologyLoad::kLoaded);
     EXPECT_EQ(e.pi(4, 1), 9);
     EXPECT_EQ(e.pv(4, 1), 3.0);
 }
@@ -136,10 +136,10 @@ TEST(TopologyReader, MissingFileChangesNothing) {
     insertAll(e, kExisting);
     const std::string before = describe(e.network());
     TempPath path("absent");
-    EXPECT_EQ(loadTopologyFile(e, path.c_str()), TopologyLoad::kCannotOpen);
-    EXPECT_EQ(loadTopologyFile(e, nullptr), TopologyLoad::kCannotOpen);
+    EXPECT_EQ(loadTopologyFile(e.network(), path.c_str()), TopologyLoad::kCannotOpen);
+    EXPECT_EQ(loadTopologyFile(e.network(), nullptr), TopologyLoad::kCannotOpen);
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(readTopologyFile(e, path.c_str()));
+    EXPECT_FALSE(readTopologyFile(e.network(), path.c_str()));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "No such file!\n");
     EXPECT_EQ(describe(e.network()), before);
 }
@@ -151,8 +151,8 @@ TEST(TopologyReader, TwoFilesInARowKeepBoth) {
     writeBytes(a.c_str(), topologyFile(3, first));
     writeBytes(b.c_str(), topologyFile(3, second));
     Engine loaded;
-    ASSERT_TRUE(readTopologyFile(loaded, a.c_str()));
-    ASSERT_TRUE(readTopologyFile(loaded, b.c_str()));
+    ASSERT_TRUE(readTopologyFile(loaded.network(), a.c_str()));
+    ASSERT_TRUE(readTopologyFile(loaded.network(), b.c_str()));
     Engine expected;
     insertAll(expected, first);
     insertAll(expected, second);
@@ -179,7 +179,7 @@ TEST(TopologyReader, LoadsARealRoadNetwork) {
     TempPath path("rome");
     writeBytes(path.c_str(), topologyFile(3353, links));
     Engine loaded;
-    ASSERT_TRUE(readTopologyFile(loaded, path.c_str()));
+    ASSERT_TRUE(readTopologyFile(loaded.network(), path.c_str()));
     Engine expected;
     insertAll(expected, links);
     EXPECT_EQ(describe(loaded.network()), describe(expected.network()));

@@ -10,8 +10,9 @@
 #if !defined(_WIN32)
 #include <unistd.h>
 
+#include "engine/engine.h"
 #include "engine/process_engine.h"
-#include "files/export_view.h"
+#include "files/table_export.h"
 #include "terminal_view.h"
 #endif
 
@@ -73,7 +74,7 @@ int runTable(Args& args) {
 #else
     {
         TerminalView view(n, !json && isatty(2));
-        complete = viapath::saveStpFileWithView(viapath::processEngine(), out.c_str(), mode, view);
+        complete = viapath::saveStpFileWithView(viapath::processEngine().network(), out.c_str(), mode, view);
         interrupted = view.interrupted();
     }
 #endif

@@ -13,7 +13,7 @@ public:
     bool runDialog(ExportEvents& events) override {
         events.shown();
         waitForWorker();
-        events.command(1);
+        events.command(kExportButtonId);
         return true;
     }
     void setButtonText(const char*) override {}

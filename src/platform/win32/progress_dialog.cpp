@@ -3,13 +3,19 @@
 #include <commctrl.h>
 
 #include "platform/win32/module_handle.h"
+#include "platform/win32/resource.h"
 
 namespace viapath::win32 {
 
+static_assert(VIAPATH_IDC_BUTTON == kExportButtonId, "the export's button is the dialog's");
+
 namespace {
-constexpr int kDialogId = 101;
-constexpr int kButtonId = 1;
-constexpr int kBarId = 1000;
+constexpr int kDialogId = VIAPATH_IDD_PROGRESS;
+constexpr int kButtonId = VIAPATH_IDC_BUTTON;
+constexpr int kBarId = VIAPATH_IDC_PROGRESS_BAR;
+// Posted by endDialog() called on the worker thread: EndDialog belongs to
+// the thread that runs the dialog.
+constexpr UINT kEndFromWorker = WM_APP + 1;
 
 // The dialog is created with 0 as its parameter, so the procedure finds its
 // export here. There is one export at a time.
@@ -32,6 +38,9 @@ INT_PTR CALLBACK ProgressDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
                 view->events_->shown();
             }
             return FALSE;
+        case kEndFromWorker:
+            EndDialog(dialog, static_cast<INT_PTR>(wParam));
+            return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) != kButtonId) return FALSE;
             if (view->dialog_ == nullptr) view->dialog_ = dialog;
@@ -82,13 +91,14 @@ void ProgressDialogView::setBar(int percent) {
 }
 
 void ProgressDialogView::setCaption(int percent) {
-    char text[32];
-    wsprintfA(text, "Progress %hd%%", static_cast<short>(percent));
-    SetWindowTextA(dialog_, text);
+    SetWindowTextA(dialog_, progressCaption(percent).c_str());
 }
 
 void ProgressDialogView::endDialog(std::uintptr_t result) {
-    EndDialog(dialog_, static_cast<INT_PTR>(result));
+    if (GetWindowThreadProcessId(dialog_, nullptr) == GetCurrentThreadId())
+        EndDialog(dialog_, static_cast<INT_PTR>(result));
+    else
+        PostMessageA(dialog_, kEndFromWorker, static_cast<WPARAM>(result), 0);
 }
 
 }  // namespace viapath::win32

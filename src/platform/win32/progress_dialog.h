@@ -1,4 +1,4 @@
-// The table export's view on Windows: dialog resource 101 of the library,
+// The table export's view on Windows: the library's dialog resource (101),
 // run modally on the caller's thread, and a worker started with CreateThread
 // when the dialog is first shown.
 #pragma once

@@ -1,0 +1,12 @@
+#include "files/topology_reader.h"
+#include "platform/notice.h"
+
+namespace viapath {
+
+bool readTopologyFile(Network& network, const char* path) noexcept {
+    const TopologyLoad result = loadTopologyFile(network, path);
+    if (result == TopologyLoad::kCannotOpen) showNoSuchFileNotice();
+    return result == TopologyLoad::kLoaded;
+}
+
+}  // namespace viapath
