@@ -165,8 +165,15 @@ VIAPATH_API viapath_bool VIAPATH_CALL ReadTopoFile(const char *path);
  * press and the one running at it), and 0 when the file cannot be created or
  * written completely (full disk, a directory, a read-only place), when the
  * dialog cannot be shown (the host must have registered the common controls'
- * progress bar class), or when memory runs out. Returns only after the export's
- * worker thread has ended.
+ * progress bar class), or when memory runs out. A file that cannot be
+ * created or written ends the export by itself (no press needed); a pipe
+ * whose reader has gone never raises SIGPIPE in the host. Returns only after
+ * the export's worker thread has ended.
+ * Threads: the rows are computed on all cores but one, with about 12 bytes
+ * per arc and 8 per node of memory each (fewer threads in a 32-bit process,
+ * whose helpers share at most 256 MiB); the environment variable
+ * VIAPATH_THREADS (a count from 1 to 1024; 1 = the export's worker alone)
+ * sets the count, other values are ignored.
  */
 VIAPATH_API viapath_bool VIAPATH_CALL SaveStpFile(const char *path, int mode);
 

@@ -1,12 +1,15 @@
 #include "files/table_rows.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "files/little_endian.h"
 #include "jobs/ordered_rows.h"
+#include "jobs/thread_count.h"
 #include "network/network.h"
 #include "paths/search.h"
 
@@ -80,20 +83,43 @@ void finish(ParallelRows& rows, const TableInput& in, Graph& forward) {
                                       forward.distances(), forward.predecessors());
 }
 
-unsigned threadCount(unsigned requested, std::size_t n) {
-    unsigned t = requested;
+// More threads than anybody means: the rest of a larger count is ignored.
+constexpr unsigned kMostThreads = 1000000;
+
+// What one helper allocates of its own: the search's queue (12 bytes per
+// arc), its two result arrays (8 bytes per node) and its two row slots.
+std::size_t helperScratchBytes(std::size_t nodes, std::size_t arcs, CellKind kind) {
+    const std::size_t most = std::numeric_limits<std::size_t>::max() / 4;
+    const std::size_t arcBytes = arcs > most / 12 ? most : 12 * (arcs + 1);
+    const std::size_t nodeBytes = nodes > most / 24 ? most : (8 + 2 * cellBytes(kind)) * nodes;
+    return arcBytes + nodeBytes;
+}
+
+}  // namespace
+
+unsigned threadsFromEnvironment() {
+    // The variable's one reading rule, the matrices' too; kMostThreads + 1
+    // stands for "no count there".
+    const unsigned t = threadCountFrom(std::getenv("VIAPATH_THREADS"), kMostThreads + 1);
+    return t > kMostThreads ? 0 : t;
+}
+
+unsigned rowThreadCount(unsigned requested, std::size_t nodes, std::size_t arcs, CellKind kind) {
+    unsigned t = requested != 0 ? requested : threadsFromEnvironment();
     if (t == 0) {
         // The delivering thread writes the file: leave it a core of its own,
         // or the helpers wait for it whenever the scheduler puts it aside.
         const unsigned cores = std::thread::hardware_concurrency();
         t = cores > 2 ? cores - 1 : cores;
     }
-    if (t == 0) t = 1;
-    if (n < t) t = static_cast<unsigned>(n);
+    t = std::min(std::max(t, 1u), kMostThreads);
+    if (nodes < t) t = nodes == 0 ? 1 : static_cast<unsigned>(nodes);
+    if (t > 1) {
+        const std::size_t fit = kRowHelperScratchBudget / helperScratchBytes(nodes, arcs, kind);
+        if (fit < t) t = fit < 2 ? 1 : static_cast<unsigned>(fit);
+    }
     return t;
 }
-
-}  // namespace
 
 RowsOutcome writeTableRows(Network& network, CellKind kind, unsigned threads, RowSink& sink) {
     Graph& forward = network.forward();
@@ -109,7 +135,7 @@ RowsOutcome writeTableRows(Network& network, CellKind kind, unsigned threads, Ro
     in.n = network.nodes().size();
     in.rowBytes = in.n * cellBytes(kind);
 
-    const unsigned wanted = threadCount(threads, in.n);
+    const unsigned wanted = rowThreadCount(threads, in.n, in.form.arcCount(), kind);
     if (wanted > 1) {
         std::unique_ptr<ParallelRows> rows;
         unsigned running = 0;

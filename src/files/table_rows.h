@@ -40,10 +40,28 @@ protected:
 
 enum class RowsOutcome { kComplete, kStopped, kFailed };
 
-// threads: how many threads compute rows; 0 means one per core but the one
-// the calling thread needs to write (all cores on a machine of one or two).
-// 1 computes them on the calling thread alone. kFailed when memory runs out
+// threads: how many threads compute rows, as rowThreadCount() settles it; 1
+// computes them on the calling thread alone. kFailed when memory runs out
 // before the first row or the sink refuses a row.
 RowsOutcome writeTableRows(Network& network, CellKind kind, unsigned threads, RowSink& sink);
+
+// At most this many bytes of scratch for all row helpers together: a
+// sixteenth of a 32-bit address space (256 MiB), where the network and the
+// host need the rest; in a 64-bit process, a limit that no table reaches.
+constexpr std::size_t kRowHelperScratchBudget =
+    sizeof(void*) >= 8 ? (std::size_t{1} << 40) : (std::size_t{1} << 28);
+
+// How many threads compute the rows of a table over `nodes` nodes and
+// `arcs` arcs. `requested` when it is not 0; else VIAPATH_THREADS from the
+// environment when it holds a count from 1 to 1024 (anything else is
+// ignored); else one per core but the one the calling thread needs to write
+// (all cores on a machine of one or two). Never more than there are rows,
+// nor more helpers than fit their scratch (12 bytes per arc and 8 per node
+// each, plus two rows) into a sixteenth of a 32-bit address space: a large
+// network in a 32-bit process gets fewer, down to the calling thread alone.
+unsigned rowThreadCount(unsigned requested, std::size_t nodes, std::size_t arcs, CellKind kind);
+
+// The count that VIAPATH_THREADS asks for, or 0 when it is unset or invalid.
+unsigned threadsFromEnvironment();
 
 }  // namespace viapath

@@ -1,5 +1,5 @@
-// I/O faults: the table export to a full disk, to a directory and to a
-// read-only place; the topology reader on a directory, on a FIFO fed by a
+// I/O faults: the table export to a full disk, to a directory, to a
+// read-only place and to a FIFO whose reader leaves; the topology reader on a directory, on a FIFO fed by a
 // writer thread and on a file that shrinks while it is read. Each gives the
 // result its header promises and leaves what is in memory as it was.
 //
@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <random>
 #include <thread>
 
+#include "files/broken_pipe_guard.h"
 #include "files/table_export.h"
 #include "files/topology_reader.h"
 #include "unit/files_scripted_view.h"
@@ -176,6 +179,103 @@ TEST(FaultsIoExport, FullDiskGivesFalseAndKeepsTheNetwork) {
     EXPECT_TRUE(saveStpFileWithView(e.network(), elsewhere.c_str(), 0, again));
     EXPECT_TRUE(readBytes(elsewhere.c_str()) == tables[0]);
     if (!small.mounted()) GTEST_SKIP() << "no tmpfs could be mounted: only /dev/full was tried";
+}
+
+// Whether SIGPIPE is blocked in the calling thread, and pending in it or the
+// process.
+bool sigpipeBlocked() {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGPIPE) == 1;
+}
+bool sigpipePending() {
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, SIGPIPE) == 1;
+}
+void setSigpipeBlocked(bool blocked) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+// A pipe's reader goes away while the table is written: without care the
+// write raises SIGPIPE, whose default action ends the host.
+TEST(FaultsIoExport, FifoWhoseReaderLeavesGivesFalseAndNoSignal) {
+    Engine e;
+    buildGrid(e, 20);  // tables of 0.6 and 1.3 MB: far more than a pipe holds
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    struct sigaction host {};
+    ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &host), 0);
+    ASSERT_EQ(host.sa_handler, SIG_DFL) << "the test needs SIGPIPE's default action";
+    int run = 0;
+    for (int mode : {0, 1})
+        for (unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", threads " + std::to_string(threads));
+            const std::string fifo = dir.file("table" + std::to_string(run++) + ".fifo");
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            std::atomic<long> taken{0};
+            // Reads the first few kilobytes, then goes.
+            std::thread reader([&] {
+                const int fd = ::open(fifo.c_str(), O_RDONLY);
+                if (fd < 0) return;
+                char buffer[4096];
+                for (int i = 0; i < 3; ++i) {
+                    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                    if (n <= 0) break;
+                    taken += n;
+                }
+                ::close(fd);
+            });
+            const bool blockedBefore = sigpipeBlocked();
+            ScriptedView v;
+            EXPECT_FALSE(saveStpFileWithView(e.network(), fifo.c_str(), mode, v, ExportOptions{threads}));
+            reader.join();
+            EXPECT_GT(taken.load(), 0);
+            EXPECT_FALSE(showedOk(v));
+            EXPECT_EQ(v.log.back(), "end:0") << "the worker ends the dialog itself";
+            EXPECT_EQ(sigpipeBlocked(), blockedBefore);
+            EXPECT_FALSE(sigpipePending());
+        }
+}
+
+TEST(FaultsIoExport, BrokenPipeGuardKeepsTheHostsSignalState) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);  // no reader
+    const bool blockedAtStart = sigpipeBlocked();
+    for (const bool hostBlocks : {false, true}) {
+        SCOPED_TRACE(hostBlocks ? "the host blocks SIGPIPE" : "the host leaves SIGPIPE unblocked");
+        setSigpipeBlocked(hostBlocks);
+        {
+            const BrokenPipeGuard guard;
+            errno = 0;
+            EXPECT_EQ(::write(ends[1], "x", 1), -1);
+            EXPECT_EQ(errno, EPIPE);
+            EXPECT_TRUE(sigpipeBlocked());
+        }
+        EXPECT_EQ(sigpipeBlocked(), hostBlocks);
+        EXPECT_FALSE(sigpipePending()) << "the guard takes the signal its write raised";
+    }
+    // A SIGPIPE the host had pending before stays the host's.
+    setSigpipeBlocked(true);
+    ASSERT_EQ(::pthread_kill(::pthread_self(), SIGPIPE), 0);
+    ASSERT_TRUE(sigpipePending());
+    {
+        const BrokenPipeGuard guard;
+        EXPECT_EQ(::write(ends[1], "x", 1), -1);
+    }
+    EXPECT_TRUE(sigpipePending());
+    EXPECT_TRUE(sigpipeBlocked());
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    const timespec now{0, 0};
+    EXPECT_EQ(::sigtimedwait(&set, nullptr, &now), SIGPIPE);
+    setSigpipeBlocked(blockedAtStart);
+    ::close(ends[1]);
 }
 
 TEST(FaultsIoExport, DirectoryAndReadOnlyPlacesGiveFalse) {

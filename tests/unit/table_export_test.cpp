@@ -2,7 +2,13 @@
 // button and its flags, cancel, failures and threads.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <cstdlib>
+#include <optional>
+
 #include "files/table_export.h"
+#include "files/table_rows.h"
 #include "unit/files_scripted_view.h"
 #include "unit/files_test_support.h"
 
@@ -113,6 +119,97 @@ TEST(TableExportThreads, BytesDoNotDependOnTheThreadCount) {
             EXPECT_TRUE(out.result);
             EXPECT_TRUE(out.bytes == reference.bytes) << "mode " << mode << " threads " << threads;
         }
+    }
+}
+
+// Sets (or, with nullptr, removes) an environment variable for the
+// object's lifetime.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The threads of this process, as the kernel lists them.
+int threadsNow() {
+    DIR* dir = ::opendir("/proc/self/task");
+    if (dir == nullptr) return -1;
+    int n = 0;
+    while (const dirent* entry = ::readdir(dir)) n += entry->d_name[0] != '.';
+    ::closedir(dir);
+    return n;
+}
+
+TEST(TableExportThreads, TheVariableSetsTheCount) {
+    const std::size_t nodes = 1000, arcs = 4000;
+    std::optional<ScopedVariable> unset;
+    unset.emplace("VIAPATH_THREADS", nullptr);
+    const unsigned byDefault = rowThreadCount(0, nodes, arcs, CellKind::kDistance);
+    EXPECT_GE(byDefault, 1u);
+    struct Case {
+        const char* value;
+        unsigned expected;
+    } cases[] = {{"1", 1},         {"3", 3},          {"16", 16},        {"1000", 1000},
+                 {"1024", 1000},  {"0", byDefault},  {"-2", byDefault}, {"abc", byDefault},
+                 {"3x", byDefault}, {"", byDefault}, {" 3", byDefault}, {"1025", byDefault},
+                 {"99999999999", byDefault}};
+    for (const Case& c : cases) {
+        ScopedVariable set("VIAPATH_THREADS", c.value);
+        EXPECT_EQ(rowThreadCount(0, nodes, arcs, CellKind::kDistance), c.expected) << c.value;
+        EXPECT_EQ(rowThreadCount(0, 2, 1, CellKind::kPredecessor), std::min(c.expected, 2u)) << c.value;
+    }
+    ScopedVariable set("VIAPATH_THREADS", "3");
+    EXPECT_EQ(rowThreadCount(2, nodes, arcs, CellKind::kDistance), 2u) << "an explicit count wins";
+    EXPECT_EQ(rowThreadCount(0, 0, 0, CellKind::kDistance), 1u) << "an empty network";
+}
+
+TEST(TableExportThreads, HelpersAreBoundedByTheirScratch) {
+    if (sizeof(void*) == 4) {
+        EXPECT_EQ(kRowHelperScratchBudget, std::size_t{256} << 20);
+    }
+    ScopedVariable set("VIAPATH_THREADS", "8");
+    const std::size_t nodes = 1000;
+    // Scratch of one helper: 12 bytes per arc, 8 per node and two rows.
+    const auto arcsFor = [&](std::size_t helpersThatFit, CellKind kind) {
+        const std::size_t perHelper = kRowHelperScratchBudget / helpersThatFit - 1000;
+        return (perHelper - (8 + 2 * cellBytes(kind)) * nodes) / 12;
+    };
+    for (CellKind kind : {CellKind::kPredecessor, CellKind::kDistance}) {
+        EXPECT_EQ(rowThreadCount(0, nodes, arcsFor(9, kind), kind), 8u);
+        EXPECT_EQ(rowThreadCount(0, nodes, arcsFor(5, kind), kind), 5u);
+        EXPECT_EQ(rowThreadCount(0, nodes, arcsFor(2, kind), kind), 2u);
+        // Room for one helper only: the worker computes alone.
+        EXPECT_EQ(rowThreadCount(0, nodes, arcsFor(1, kind), kind), 1u);
+        EXPECT_EQ(rowThreadCount(0, nodes, kRowHelperScratchBudget, kind), 1u);
+        EXPECT_EQ(rowThreadCount(0, nodes, std::numeric_limits<std::size_t>::max(), kind), 1u);
+    }
+}
+
+TEST(TableExportThreads, AnExportComputesOnTheCountTheVariableSets) {
+    Engine e = randomNetwork(17, 400, 1200);
+    const int before = threadsNow();
+    ASSERT_GT(before, 0);
+    struct Case {
+        const char* value;
+        int helpers;  // threads besides the caller and the worker
+    } cases[] = {{"1", 0}, {"2", 2}, {"5", 5}};
+    for (const Case& c : cases) {
+        ScopedVariable set("VIAPATH_THREADS", c.value);
+        ScriptedView v;
+        int during = -1;
+        v.pressAfter = [&](const std::string& event) {
+            if (during < 0 && event.rfind("bar:", 0) == 0) during = threadsNow();
+            return false;
+        };
+        ASSERT_TRUE(run(e, 1, v).result) << c.value;
+        EXPECT_EQ(during, before + 1 + c.helpers) << "VIAPATH_THREADS=" << c.value;
     }
 }
 
@@ -290,6 +387,9 @@ TEST(TableExportFailures, UnwritableOrFullFileGivesFalse) {
         ScriptedView v;
         EXPECT_FALSE(saveStpFileWithView(e.network(), c.path, c.mode, v)) << c.path << " " << c.mode;
         EXPECT_EQ(std::count(v.log.begin(), v.log.end(), "button:OK"), 0) << c.path;
+        // The worker ended the dialog itself (result 0): nobody pressed.
+        EXPECT_EQ(v.log.back(), "end:0") << c.path << " " << c.mode;
+        EXPECT_EQ(std::count(v.log.begin(), v.log.end(), "end:1"), 0) << c.path;
     }
     ScriptedView v;
     EXPECT_FALSE(saveStpFileWithView(e.network(), nullptr, 0, v));
