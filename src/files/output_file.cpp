@@ -1,3 +1,8 @@
+// 64-bit file offsets also in 32-bit POSIX builds: tables pass 2 GiB.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
+
 #include "files/output_file.h"
 
 #include <cerrno>

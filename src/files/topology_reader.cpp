@@ -1,9 +1,15 @@
+// 64-bit file offsets also in 32-bit POSIX builds, before any system header.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
+
 #include "files/topology_reader.h"
 
 #include <algorithm>
 #include <utility>
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 #include <memory>
 #include <new>
 #include <vector>
@@ -33,16 +39,24 @@ public:
     // A read failed with an error rather than at the end of the file.
     bool readError() const { return std::ferror(f_) != 0; }
     // Bytes from the current position to the end, or -1 when the stream
-    // cannot tell (a pipe, or a size beyond what ftell reports).
+    // cannot tell (a pipe). Offsets are 64-bit on every platform: `long` is
+    // 32 bits on Windows, where a file beyond 4 GiB would wrap.
     long long remaining() {
-        const long here = std::ftell(f_);
-        if (here < 0 || std::fseek(f_, 0, SEEK_END) != 0) return -1;
-        const long end = std::ftell(f_);
-        if (std::fseek(f_, here, SEEK_SET) != 0) return -1;  // cannot happen on a file
-        return end < here ? -1 : static_cast<long long>(end - here);
+        const long long here = tell();
+        if (here < 0 || seek(0, SEEK_END) != 0) return -1;
+        const long long end = tell();
+        if (seek(here, SEEK_SET) != 0) return -1;  // cannot happen on a file
+        return end < here ? -1 : end - here;
     }
 
 private:
+#ifdef _WIN32
+    long long tell() { return _ftelli64(f_); }
+    int seek(long long offset, int whence) { return _fseeki64(f_, offset, whence); }
+#else
+    long long tell() { return static_cast<long long>(ftello(f_)); }
+    int seek(long long offset, int whence) { return fseeko(f_, static_cast<off_t>(offset), whence); }
+#endif
     std::FILE* f_;
 };
 

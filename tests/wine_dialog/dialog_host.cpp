@@ -8,6 +8,10 @@
 //   complete      press once the button reads "OK": true, the whole table
 //   cancel        press in the middle: false, whole rows only
 //   missing-file  the "No such file!" box, found and confirmed
+//   large-file    ReadTopoFile of a sparse file beyond 4 GiB (one record,
+//                 then trailing bytes): true, the link is there
+//   unwritable    an export to paths that cannot be created: the dialog
+//                 closes by itself, nobody presses, the result is false
 //   stress        36 exports in a row, the button pressed at varied moments
 //                 (as soon as the dialog shows, at many percentages, at
 //                 "OK"; posted or clicked; some after an ignored Escape):
@@ -28,6 +32,7 @@ using StpFn = unsigned char(__cdecl*)(int);
 using PiFn = int(__cdecl*)(int, int);
 using ReadFn = unsigned char(__cdecl*)(const char*);
 using SaveFn = unsigned char(__cdecl*)(const char*, int);
+using LinkIdFn = int(__cdecl*)(int, int, int);
 
 template <class Fn>
 Fn symbol(HMODULE module, const char* name) {
@@ -234,6 +239,59 @@ void stressPhase(SaveFn save, const char* out, const std::vector<int>& expected,
     check(cancelled > 0 && complete > 0, "both outcomes seen");
 }
 
+// A topology file of one record (link 7 from node 1 to node 2, 2.5 long)
+// followed by zeros up to beyond 4 GiB, made sparse by setting its end.
+bool writeLargeTopology(const char* path) {
+    HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    unsigned char bytes[32] = {0};
+    const int header[2] = {2, 1};
+    const int ids[3] = {7, 1, 2};
+    const double length = 2.5;
+    const int direction = 1;
+    std::memcpy(bytes, header, 8);  // the host is little-endian
+    std::memcpy(bytes + 8, ids, 12);
+    std::memcpy(bytes + 20, &length, 8);
+    std::memcpy(bytes + 28, &direction, 4);
+    DWORD written = 0;
+    LARGE_INTEGER end;
+    // 16 bytes beyond 4 GiB: a size cut to 32 bits would leave less than the
+    // record.
+    end.QuadPart = (1LL << 32) + 16;
+    const bool ok = WriteFile(f, bytes, sizeof bytes, &written, nullptr) && written == sizeof bytes &&
+                    SetFilePointerEx(f, end, nullptr, FILE_BEGIN) && SetEndOfFile(f);
+    CloseHandle(f);
+    return ok;
+}
+
+// Watches for the progress dialog without pressing; presses only when it
+// is still up after 20 s, so that a dialog that never closes ends the host.
+struct Unpressed {
+    volatile LONG returned = 0;  // SaveStpFile has returned
+    bool hadToPress = false;
+    bool sawOk = false;
+};
+DWORD WINAPI watchWithoutPressing(LPVOID p) {
+    Unpressed& u = *static_cast<Unpressed*>(p);
+    for (int ms = 0; ms < 20000 && !InterlockedCompareExchange(&u.returned, 0, 0); ++ms) {
+        Find f{"Progress", nullptr};
+        EnumThreadWindows(mainThread, findWindow, reinterpret_cast<LPARAM>(&f));
+        if (f.found) {
+            char button[32] = {0};
+            GetDlgItemTextA(f.found, 1, button, sizeof button);
+            u.sawOk |= std::strcmp(button, "OK") == 0 && IsWindowVisible(f.found);
+        }
+        Sleep(1);
+    }
+    Find left{"Progress", nullptr};
+    EnumThreadWindows(mainThread, findWindow, reinterpret_cast<LPARAM>(&left));
+    if (left.found) {
+        u.hadToPress = true;
+        PostMessageA(left.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,6 +311,17 @@ int main(int argc, char** argv) {
     auto save = symbol<SaveFn>(lib, "SaveStpFile");
     if (!insLink || !stp || !pi || !readTopo || !save) return 1;
     DeleteFileA(out);
+
+    if (phase == "large-file") {
+        const std::string topo = std::string(out) + ".topo";
+        check(writeLargeTopology(topo.c_str()), "a sparse file of 4 GiB + 16 bytes written");
+        auto linkId = symbol<LinkIdFn>(lib, "LinkID");
+        const unsigned char r = readTopo(topo.c_str());
+        check(r == 1, "ReadTopoFile of a file beyond 4 GiB gives true");
+        check(linkId && linkId(1, 2, 1) == 7, "and loads its one record");
+        DeleteFileA(topo.c_str());
+        return failures ? 1 : 0;
+    }
 
     if (phase == "missing-file") {
         HANDLE t = CreateThread(nullptr, 0, confirmNotice, nullptr, 0, nullptr);
@@ -286,6 +355,24 @@ int main(int argc, char** argv) {
     }
 
     check(registerProgressClass(), "progress bar class registered");
+    if (phase == "unwritable") {
+        const char* places[] = {"Z:\\nonexistent-directory\\table.stp", "Z:\\tmp"};
+        for (const char* place : places) {
+            Unpressed u;
+            HANDLE t = CreateThread(nullptr, 0, watchWithoutPressing, &u, 0, nullptr);
+            const DWORD start = GetTickCount();
+            const unsigned char r = save(place, 0);
+            const DWORD took = GetTickCount() - start;
+            InterlockedExchange(&u.returned, 1);
+            WaitForSingleObject(t, INFINITE);
+            CloseHandle(t);
+            std::printf("  %s: %lu ms\n", place, static_cast<unsigned long>(took));
+            check(!u.hadToPress, "the dialog closed by itself, without a press");
+            check(!u.sawOk, "the button never read \"OK\"");
+            check(r == 0, "SaveStpFile gives false");
+        }
+        return failures ? 1 : 0;
+    }
     if (phase == "stress") {
         std::vector<int> expected;
         for (int s = 1; s <= n; ++s) {
