@@ -7,12 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "base/rules.h"
 #include "road_networks.h"
 
 namespace bench {
 
 // Distance of a node that a search did not reach, as the check compares it.
-constexpr float kUnreached = 1e38f;
+constexpr float kUnreached = viapath::kUnreachedDistance;
 
 class OneToAll {
 public:

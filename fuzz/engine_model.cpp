@@ -16,7 +16,7 @@ namespace viapath::fuzz {
 
 namespace {
 
-constexpr float kUnreached = 1e38f;
+constexpr float kUnreached = viapath::kUnreachedDistance;
 
 bool usable(float length, std::int32_t from, std::int32_t to) {
     return from != to && length >= 0.0f && length <= FLT_MAX;
@@ -59,11 +59,21 @@ void fail(const char* format, ...) {
     std::abort();
 }
 
+// The float nearest to `length`, worked out on its own rather than by the
+// library's conversion, so that a fault there shows: the significand is
+// rounded to float precision in double arithmetic (nearbyint rounds halves to
+// even, as IEEE conversion does), and only the rounded value, which a float
+// holds exactly, is converted. Beyond the largest float: an infinity.
 float modelLength(double length) {
     if (std::isnan(length)) return NAN;
-    // At or beyond half an ulp above FLT_MAX the nearest float is infinite.
-    if (std::fabs(length) >= 0x1.ffffffp127) return length > 0 ? INFINITY : -INFINITY;
-    return static_cast<float>(length);
+    if (length == 0.0 || std::isinf(length)) return static_cast<float>(length);
+    // Float precision: 24 significant bits, or a fixed step of 2^-149 for
+    // subnormal floats.
+    const int exponent = std::max(std::ilogb(length), -126);
+    const double step = std::ldexp(1.0, exponent - 23);
+    const double rounded = std::nearbyint(length / step) * step;
+    if (std::fabs(rounded) > static_cast<double>(FLT_MAX)) return length > 0 ? INFINITY : -INFINITY;
+    return static_cast<float>(rounded);
 }
 
 // --- calls -------------------------------------------------------------------

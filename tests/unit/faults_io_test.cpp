@@ -23,13 +23,10 @@
 #include "files/broken_pipe_guard.h"
 #include "files/table_export.h"
 #include "files/topology_reader.h"
+#include "support/alloc_faults.h"
 #include "unit/files_scripted_view.h"
 #include "unit/files_test_support.h"
 
-// The allocation observer of out_of_memory_test.cpp.
-namespace viapath::testing_oom {
-void observeAllocations(void (*observer)(std::size_t));
-}  // namespace viapath::testing_oom
 
 namespace viapath {
 namespace {
@@ -438,9 +435,9 @@ TEST(FaultsIoReader, FileShrinkingAfterItsSizeWasCheckedLoadsNothing) {
         shrinkTo = keep;
         shrinks.store(0);
         Engine e = startingEngine();
-        testing_oom::observeAllocations(shrinkOnBuffer);
+        alloc_faults::observe(shrinkOnBuffer);
         const TopologyLoad result = loadTopologyFile(e.network(), path.c_str());
-        testing_oom::observeAllocations(nullptr);
+        alloc_faults::observe(nullptr);
         ASSERT_EQ(shrinks.load(), 1) << "the reader took no buffer of its records' size";
         EXPECT_EQ(result, TopologyLoad::kTruncated);
         EXPECT_EQ(snapshot(e), before);

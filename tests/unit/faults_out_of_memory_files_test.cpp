@@ -16,23 +16,17 @@
 
 #include "files/table_export.h"
 #include "files/topology_reader.h"
+#include "support/alloc_faults.h"
 #include "unit/files_scripted_view.h"
 #include "unit/files_test_support.h"
 #include "unit/model_comparison.h"
 #include "unit/reference_model.h"
 
-// The failing allocator of out_of_memory_test.cpp.
-namespace viapath::testing_oom {
-void armFailureAfter(long k);
-bool disarm();
-}  // namespace viapath::testing_oom
 
 namespace viapath {
 namespace {
 
 using namespace testing_files;
-using testing_oom::armFailureAfter;
-using testing_oom::disarm;
 
 constexpr long kMaxAttempts = 20000;
 
@@ -129,9 +123,9 @@ TEST(FaultsOutOfMemory, TopologyFileLoadsAllOrNothing) {
             long failures = 0;
             for (long k = 0;; ++k) {
                 ASSERT_LT(k, kMaxAttempts) << "never completes";
-                armFailureAfter(k);
+                alloc_faults::arm(k);
                 const int result = loader.load(e, path.c_str());
-                const bool failed = disarm();
+                const bool failed = alloc_faults::disarm();
                 if (!failed) {
                     ASSERT_EQ(result, 1) << "after " << k << " allocations";
                     break;
@@ -188,12 +182,12 @@ TEST(FaultsOutOfMemory, TableExportFailsCleanly) {
                 bool result;
                 {
                     ScriptedView view;
-                    armFailureAfter(k);
+                    alloc_faults::arm(k);
                     result = saveStpFileWithView(e.network(), path.c_str(), mode, view, ExportOptions{threads});
                     // The view's log is freed while still armed, as a host's
                     // dialog would be.
                 }
-                const bool failed = disarm();
+                const bool failed = alloc_faults::disarm();
                 const std::vector<unsigned char> bytes = readBytes(path.c_str());
                 if (!failed) {
                     ASSERT_TRUE(result) << "after " << k << " allocations";

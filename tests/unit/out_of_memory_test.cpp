@@ -1,102 +1,20 @@
-// Running out of memory: this file replaces the global operator new with one
-// that can be told to make its k-th allocation from now on, and every one
-// after it, throw std::bad_alloc, as when memory is exhausted. It is off unless a test arms it, so the other tests of the
-// binary only pay for one relaxed atomic load per allocation.
-//
-// For every k along each operation (insLink on a growing network, stp, stps,
-// posToId): no exception escapes, a failed operation reports failure and
+// Running out of memory, through the failing allocator of
+// support/alloc_faults.h. For every k along each operation (insLink on a
+// growing network, stp, stps, posToId): no exception escapes, a failed operation reports failure and
 // leaves everything as it was, and afterwards the engine goes on agreeing
 // with the reference model.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "support/alloc_faults.h"
 #include "unit/model_comparison.h"
 #include "unit/reference_model.h"
-
-namespace {
-
-// Allocations left before the failing one; negative when disarmed.
-std::atomic<long> allocationsBeforeFailure{-1};
-std::atomic<bool> failureInjected{false};
-// Told of every allocation's size while set; lets a test act at the moment a
-// given buffer is taken. Must not allocate itself.
-std::atomic<void (*)(std::size_t)> allocationObserver{nullptr};
-
-void* allocate(std::size_t size) {
-    if (auto observer = allocationObserver.load(std::memory_order_relaxed)) observer(size);
-    // One step down per allocation, also when several threads allocate at
-    // once: a plain load-then-decrement could step past 0 and disarm.
-    long left = allocationsBeforeFailure.load(std::memory_order_relaxed);
-    while (left > 0 && !allocationsBeforeFailure.compare_exchange_weak(
-                           left, left - 1, std::memory_order_relaxed)) {
-    }
-    if (left == 0) {
-        failureInjected.store(true, std::memory_order_relaxed);
-        throw std::bad_alloc();
-    }
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
-}  // namespace
-
-// The switch of the allocator, also for the out-of-memory tests of the files
-// and the I/O faults (faults_*_test.cpp declare what they use).
-namespace viapath::testing_oom {
-
-// Makes every allocation after `k` successful ones fail, on any thread,
-// until disarmed.
-void armFailureAfter(long k) {
-    failureInjected.store(false);
-    allocationsBeforeFailure.store(k);
-}
-
-// Disarms; true when the armed failure happened.
-bool disarm() {
-    allocationsBeforeFailure.store(-1);
-    return failureInjected.exchange(false);
-}
-
-// Calls `observer` with the size of every allocation from now on (nullptr:
-// no more).
-void observeAllocations(void (*observer)(std::size_t)) { allocationObserver.store(observer); }
-
-}  // namespace viapath::testing_oom
-
-using viapath::testing_oom::armFailureAfter;
-using viapath::testing_oom::disarm;
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace viapath {
 namespace {
@@ -127,7 +45,7 @@ void runThroughEveryFailure(Engine& engine, reference::Engine& model, const Op& 
     const std::int32_t lastIdBefore = engine.positions().lastId();
     for (long k = 0;; ++k) {
         ASSERT_LT(k, 10000) << what << ": never completes";
-        armFailureAfter(k);
+        alloc_faults::arm(k);
         std::int64_t result = 0;
         bool escaped = false;
         try {
@@ -135,7 +53,7 @@ void runThroughEveryFailure(Engine& engine, reference::Engine& model, const Op& 
         } catch (...) {
             escaped = true;
         }
-        const bool failed = disarm();
+        const bool failed = alloc_faults::disarm();
         ASSERT_FALSE(escaped) << what << ": exception escaped at allocation " << k;
         if (!failed) {
             ASSERT_EQ(result, op(model)) << what << " after " << k << " allocations";
@@ -155,13 +73,14 @@ void runThroughEveryFailure(Engine& engine, reference::Engine& model, const Op& 
 TEST(OutOfMemory, InjectionIsOffByDefault) {
     std::vector<int> v(1000, 1);
     EXPECT_EQ(v.size(), 1000u);
-    armFailureAfter(1);
+    alloc_faults::arm(1);
     void* first = ::operator new(16);  // the one allowed allocation
     EXPECT_THROW(::operator delete(::operator new(16)), std::bad_alloc);
-    EXPECT_TRUE(disarm());
+    EXPECT_EQ(alloc_faults::count(), 2);
+    EXPECT_TRUE(alloc_faults::disarm());
     ::operator delete(first);
     ::operator delete(::operator new(16));  // disarmed again after one failure
-    EXPECT_FALSE(disarm());
+    EXPECT_FALSE(alloc_faults::disarm());
 }
 
 TEST(OutOfMemory, EveryOperationSurvivesEveryFailingAllocation) {

@@ -22,6 +22,8 @@
 #include <deque>
 #include <map>
 
+#include "base/rules.h"
+
 namespace viapath {
 namespace reference {
 
@@ -61,7 +63,7 @@ struct PointOrder {
     bool operator()(const point& p, const point& q) const;
 };
 
-constexpr float kUnreachedDistance = 1e38f;
+using viapath::kUnreachedDistance;
 
 class Engine {
 public:

@@ -9,7 +9,7 @@
 namespace viapath {
 namespace {
 
-constexpr double kUnreached = static_cast<double>(1e38f);
+constexpr double kUnreached = static_cast<double>(kUnreachedDistance);
 
 // 1 -> 2 -> 3 (lengths 1, 2) and 1 -> 4 -> 3 (2, 2), a node 0 that 2 leads
 // to, and a link 9 -> 10 apart from the rest; ranked from 1 to 3.

@@ -13,7 +13,7 @@
 namespace viapath {
 namespace {
 
-constexpr double kUnreached = static_cast<double>(1e38f);
+constexpr double kUnreached = static_cast<double>(kUnreachedDistance);
 
 struct Link {
     std::int32_t a, b;

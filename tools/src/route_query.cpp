@@ -3,14 +3,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/rules.h"
 #include "cli.h"
 #include "viapath.h"
 
 namespace tool {
 namespace {
 
-// The distance of every node the last search did not reach: 1e38 as a float.
-const float kUnreached = 1e38f;
+using viapath::kUnreachedDistance;
 
 // pv(n, 1) after a search tells apart what pi(n, 1) cannot, since node ids
 // -1 and -2 are legal: -1.0 means no node n, the unreached distance means
@@ -19,7 +19,7 @@ enum class Reach { Absent, Unreached, Reached };
 Reach reachOf(std::int32_t node) {
     const double d = pv(node, 1);
     if (d == -1.0) return Reach::Absent;
-    if (static_cast<float>(d) == kUnreached) return Reach::Unreached;
+    if (static_cast<float>(d) == kUnreachedDistance) return Reach::Unreached;
     return Reach::Reached;
 }
 

@@ -50,10 +50,7 @@ std::size_t readSome(std::FILE* f, unsigned char* to, std::size_t bytes, const s
 
 }  // namespace
 
-bool usableLength(double length) {
-    const float f = static_cast<float>(length);
-    return std::isfinite(f) && f >= 0.0f;
-}
+bool usableLength(double length) { return viapath::usableLength(viapath::storedLength(length)); }
 
 std::int32_t countNodes(const std::vector<Link>& links) {
     std::vector<std::int32_t> ids;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rules.h"
 #include "files/topology_format.h"
 
 namespace tool {
@@ -13,9 +14,9 @@ namespace tool {
 // One record: linkId, nodeA, nodeB, length, direction (1 a->b, -1 b->a, 0 both ways).
 using Link = viapath::TopologyRecord;
 
-inline bool validDirection(std::int32_t d) { return d == 1 || d == -1 || d == 0; }
-// A length that a search can use: a finite number that is not negative once
-// stored as a float.
+using viapath::validDirection;
+// A length that a search can use, by the library's own rule for the float it
+// stores.
 bool usableLength(double length);
 
 // Number of distinct node ids among the links with a valid direction (the
