@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Fails when a file under src/ includes a header of a layer it may not use.
+
+The layers and what each folder may include are those of docs/architecture.md;
+keep the two together. Only quoted includes of the project are checked:
+"folder/file.h" for headers under src/, and the public headers of include/.
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+SRC = ROOT / "src"
+PUBLIC = {p.name for p in (ROOT / "include").glob("*.h")}
+
+EVERYTHING = {"base", "network", "paths", "files", "platform", "platform/posix",
+              "platform/win32", "engine", "ext", "jobs", "geo", "public"}
+# The part of the tree a header belongs to -> the parts whose headers it may include.
+MAY_INCLUDE = {
+    "base": {"base"},
+    "network": {"base", "network"},
+    "paths": {"base", "network", "paths"},
+    "geo": {"base", "geo"},
+    "jobs": {"base", "network", "paths", "jobs"},
+    # The platform's interface headers (platform/*.h) stand alone; the files
+    # layer calls them and the platform folders implement them.
+    "platform": {"platform"},
+    "files": {"base", "network", "paths", "files", "platform"},
+    "platform/posix": {"base", "files", "platform", "platform/posix"},
+    "platform/win32": {"base", "files", "platform", "platform/win32"},
+    "engine": EVERYTHING,
+    "ext": EVERYTHING,
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def part_of(relative):
+    """The layer of a path relative to src/ ("files/table_export.h" -> "files")."""
+    parts = pathlib.PurePosixPath(relative).parts
+    if len(parts) >= 3 and parts[0] == "platform":
+        return "platform/" + parts[1]
+    return parts[0] if len(parts) >= 2 else None
+
+
+def main():
+    problems = []
+    for path in sorted(SRC.rglob("*")):
+        if path.suffix not in {".h", ".cpp", ".rc"}:
+            continue
+        source = path.relative_to(SRC).as_posix()
+        layer = part_of(source)
+        allowed = MAY_INCLUDE.get(layer)
+        if allowed is None:
+            problems.append(f"src/{source}: folder not in the layer table")
+            continue
+        for target in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+            if target in PUBLIC:
+                used = "public"
+            elif (SRC / target).is_file():
+                used = part_of(target)
+            elif (path.parent / target).is_file():
+                continue  # a file beside it, as viapath.rc includes resource.h
+            else:
+                problems.append(f"src/{source}: includes unknown \"{target}\"")
+                continue
+            if used not in allowed:
+                problems.append(f"src/{source}: {layer} may not include \"{target}\" ({used})")
+    for p in problems:
+        print(p)
+    if problems:
+        print(f"{len(problems)} include(s) against the layers of docs/architecture.md")
+        return 1
+    print("includes follow the layers of docs/architecture.md")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
