@@ -172,7 +172,7 @@ VIAPATH_API viapath_bool VIAPATH_CALL ReadTopoFile(const char *path);
  * Threads: the rows are computed on all cores but one, with about 12 bytes
  * per arc and 8 per node of memory each (fewer threads in a 32-bit process,
  * whose helpers share at most 256 MiB); the environment variable
- * VIAPATH_THREADS (a count from 1 to 1024; 1 = the export's worker alone)
+ * VIAPATH_THREADS (a positive decimal count; 1 = the export's worker alone)
  * sets the count, other values are ignored.
  */
 VIAPATH_API viapath_bool VIAPATH_CALL SaveStpFile(const char *path, int mode);

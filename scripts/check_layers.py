@@ -25,7 +25,7 @@ MAY_INCLUDE = {
     # The platform's interface headers (platform/*.h) stand alone; the files
     # layer calls them and the platform folders implement them.
     "platform": {"platform"},
-    "files": {"base", "network", "paths", "files", "platform"},
+    "files": {"base", "network", "paths", "jobs", "files", "platform"},
     "platform/posix": {"base", "files", "platform", "platform/posix"},
     "platform/win32": {"base", "files", "platform", "platform/win32"},
     "engine": EVERYTHING,

@@ -9,6 +9,7 @@ jobs=$(nproc)
 step() { printf '\n=== %s\n' "$*"; }
 
 step "Linux build and tests"
+python3 scripts/check_layers.py
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j"$jobs"
 ctest --preset linux -j"$jobs"

@@ -53,8 +53,8 @@ constexpr std::size_t kRowHelperScratchBudget =
 
 // How many threads compute the rows of a table over `nodes` nodes and
 // `arcs` arcs. `requested` when it is not 0; else VIAPATH_THREADS from the
-// environment when it holds a count from 1 to 1024 (anything else is
-// ignored); else one per core but the one the calling thread needs to write
+// environment when it holds a count (see jobs/thread_count.h; anything
+// else is ignored); else one per core but the one the calling thread needs to write
 // (all cores on a machine of one or two). Never more than there are rows,
 // nor more helpers than fit their scratch (12 bytes per arc and 8 per node
 // each, plus two rows) into a sixteenth of a 32-bit address space: a large

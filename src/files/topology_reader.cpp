@@ -5,11 +5,12 @@
 
 #include "files/topology_reader.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <utility>
 #include <cstdint>
 #include <cstdio>
-#include <sys/types.h>
 #include <memory>
 #include <new>
 #include <vector>
@@ -55,7 +56,9 @@ private:
     int seek(long long offset, int whence) { return _fseeki64(f_, offset, whence); }
 #else
     long long tell() { return static_cast<long long>(ftello(f_)); }
-    int seek(long long offset, int whence) { return fseeko(f_, static_cast<off_t>(offset), whence); }
+    int seek(long long offset, int whence) {
+        return fseeko(f_, static_cast<off_t>(offset), whence);
+    }
 #endif
     std::FILE* f_;
 };

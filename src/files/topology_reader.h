@@ -16,10 +16,11 @@
 // - A file that ends inside the header or before linkCount complete records
 //   loads nothing: the records are read into a buffer first and inserted only
 //   when all of them are there. The network stays exactly as before.
-// - The reader never allocates for the claimed linkCount: the file's size is
-//   checked first where the stream can tell it (the records are then read in
-//   one piece); from a stream that cannot tell, they are read in bounded
-//   blocks, so memory follows the bytes actually present.
+// - The reader never allocates for the claimed linkCount unchecked: where the
+//   stream can tell its size (64-bit on every platform), the size is checked
+//   first and the record array reserved whole; from a stream that cannot
+//   tell, the array grows with the records read. Either way the records are
+//   read in bounded blocks, so memory follows the bytes actually present.
 // - Memory for the whole file (node index, both graphs) is reserved before the
 //   first record is inserted, so running out of memory also loads nothing and
 //   gives false. Should an insertion fail all the same, the reader stops

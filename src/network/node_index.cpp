@@ -11,7 +11,8 @@ std::size_t NodeIds::slotOf(std::int32_t id) const {
     const std::size_t mask = slots_.size() - 1;
     // Keyed: ids come from the host and its files, and ids prepared to share
     // a slot would make every lookup walk all of them.
-    std::size_t s = static_cast<std::size_t>(keyedHash(static_cast<std::uint32_t>(id), hashKey_)) & mask;
+    std::size_t s =
+        static_cast<std::size_t>(keyedHash(static_cast<std::uint32_t>(id), hashKey_)) & mask;
     while (slots_[s].index != kNoNode && slots_[s].id != id) s = (s + 1) & mask;
     return s;
 }

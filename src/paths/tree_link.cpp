@@ -11,7 +11,7 @@ bool treeLinkId(const Graph& graph, NodeIndex v, std::int32_t& linkId) {
     graph.forEachLink(u, [&](const ListEntry& entry) {
         // Summed as a float, exactly as the search formed the candidate.
         const float candidate = base + entry.length;
-        if (entry.to == v && usableEntry(u, v, entry.length) && candidate == reached) {
+        if (entry.to == v && usableArc(u, v, entry.length) && candidate == reached) {
             linkId = entry.linkId;
             found = true;
         }

@@ -18,8 +18,9 @@ public:
 
     // Lists every node with a forward and a reverse predecessor that differ,
     // keyed by the float sum of its two distances, then drops one front entry
-    // per link of the forward route to `end`. Needs reserve() and a current
-    // ascending order of the network's ids; allocates nothing.
+    // per link of the forward route to `end`. Needs reserve(); allocates
+    // nothing. The nodes are walked in creation order: the sort by (total,
+    // id) gives the same list for any walk order.
     void rebuild(Network& network, NodeIndex end) noexcept;
 
     std::size_t size() const { return entries_.size() - front_; }

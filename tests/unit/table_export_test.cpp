@@ -158,7 +158,8 @@ TEST(TableExportThreads, TheVariableSetsTheCount) {
         unsigned expected;
     } cases[] = {{"1", 1},         {"3", 3},          {"16", 16},        {"1000", 1000},
                  {"1024", 1000},  {"0", byDefault},  {"-2", byDefault}, {"abc", byDefault},
-                 {"3x", byDefault}, {"", byDefault}, {" 3", byDefault}, {"1025", byDefault},
+                 {"3x", byDefault}, {"", byDefault}, {" 3", byDefault}, {"1025", 1000},
+                 {"1000001", byDefault},
                  {"99999999999", byDefault}};
     for (const Case& c : cases) {
         ScopedVariable set("VIAPATH_THREADS", c.value);
