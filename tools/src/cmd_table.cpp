@@ -31,8 +31,9 @@ std::string bytesText(double bytes) {
 }
 
 double freeBytes(const TableTarget& target) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const std::filesystem::space_info space = std::filesystem::space(std::filesystem::u8path(target.directory()), ec);
+    const fs::space_info space = fs::space(fs::u8path(target.directory()), ec);
     if (ec)
         fail(kFailed, "cannot find the free space of " + target.directory() + ": " + ec.message() +
                           "; check the path of OUT");
