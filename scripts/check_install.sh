@@ -40,7 +40,8 @@ same "viapath --version" "$("$prefix/bin/viapath" --version)" "viapath $version"
 
 # --- find_package ----------------------------------------------------------------
 uses_installed() {  # uses_installed PROGRAM: the loader takes the installed library
-    ldd "$1" | grep -q "libviapath.so.$major => $libdir/" || fail "$1 does not load $libdir/libviapath.so.$major"
+    ldd "$1" | grep -q "libviapath.so.$major => $libdir/" ||
+        fail "$1 does not load $libdir/libviapath.so.$major"
 }
 if cmake -S tests/consumer -B "$tmp/cmake-consumer" -DCMAKE_PREFIX_PATH="$prefix" >"$tmp/log" 2>&1 &&
    cmake --build "$tmp/cmake-consumer" >>"$tmp/log" 2>&1; then
@@ -51,8 +52,9 @@ else
 fi
 # A request for a later minor version must be refused (before 1.0 minors may break).
 mkdir "$tmp/too-new"
-printf 'cmake_minimum_required(VERSION 3.20)\nproject(too_new LANGUAGES C)\nfind_package(viapath %s.%s CONFIG REQUIRED)\n' \
-    "$major" "$(( $(echo "$version" | cut -d. -f2) + 1 ))" >"$tmp/too-new/CMakeLists.txt"
+next_minor="$major.$(( $(echo "$version" | cut -d. -f2) + 1 ))"
+printf '%s\n' 'cmake_minimum_required(VERSION 3.20)' 'project(too_new LANGUAGES C)' \
+    "find_package(viapath $next_minor CONFIG REQUIRED)" >"$tmp/too-new/CMakeLists.txt"
 if cmake -S "$tmp/too-new" -B "$tmp/too-new/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null 2>&1; then
     fail "find_package accepted a later minor version than the installed $version"
 fi
@@ -87,7 +89,9 @@ ln -s "$build" "$host/build/linux"
 block c >"$host/host.c"
 block sh >"$host/commands.sh"
 block text >"$host/expected"
-for f in host.c commands.sh expected; do [[ -s $host/$f ]] || fail "README: no $f block in 'A minimal C host'"; done
+for f in host.c commands.sh expected; do
+    [[ -s $host/$f ]] || fail "README: no $f block in 'A minimal C host'"
+done
 if (cd "$host" && bash -e commands.sh >got 2>err); then
     diff -u "$host/expected" "$host/got" >&2 || fail "the README's host prints other lines than the README says"
 else

@@ -1,10 +1,11 @@
 /* Uses the installed library: builds a small network and checks a route
- * worked out by hand, and that the header is of the version expected
- * (argv[1]). Exit status 0 when everything holds. */
+ * worked out by hand, and that the headers and the library are of the
+ * version expected (argv[1]). Exit status 0 when everything holds. */
 #include <stdio.h>
 #include <string.h>
 
 #include <viapath.h>
+#include <viapath_ext.h>
 
 static int failures = 0;
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
              VIAPATH_VERSION_PATCH);
     check(argc > 1 && strcmp(argv[1], VIAPATH_VERSION_STRING) == 0, "header version string");
     check(strcmp(version, VIAPATH_VERSION_STRING) == 0, "version macros agree with the string");
+    check(strcmp(viapath_version(), VIAPATH_VERSION_STRING) == 0, "the library is of the header's version");
 
     /* 1 -> 2 -> 4 is 2 + 2 = 4; 1 -> 3 -> 4 is 1 + 4 = 5; the direct link 5. */
     check(InsLink(1, 1, 2, 2.0, 1), "InsLink 1");

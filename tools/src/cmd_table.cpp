@@ -1,19 +1,18 @@
-// viapath table FILE.topo OUT [--mode pred|dist]
+// viapath table FILE.topo OUT [--mode pred|dist] [--dialog]
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "commands.h"
 #include "network_load.h"
-#include "viapath.h"
+#include "table_run.h"
+#include "table_target.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#else
 #include <unistd.h>
-
-#include "engine/engine.h"
-#include "engine/process_engine.h"
-#include "files/table_export.h"
-#include "terminal_view.h"
 #endif
 
 namespace tool {
@@ -31,72 +30,97 @@ std::string bytesText(double bytes) {
     return buf;
 }
 
-// Refuses, before anything is computed, a table that would not fit on the
-// disk that will hold it (an existing file of that name is replaced).
-void checkDiskSpace(const std::string& out, double tableBytes) {
+double freeBytes(const TableTarget& target) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path target(out);
-    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const fs::space_info space = fs::space(dir, ec);
-    if (ec) fail(kFailed, "cannot find the free space of " + dir.string() + ": " + ec.message() + "; check the path of OUT");
-    double available = static_cast<double>(space.available);
-    const auto existing = fs::file_size(target, ec);
-    if (!ec) available += static_cast<double>(existing);
+    const fs::space_info space = fs::space(fs::u8path(target.directory()), ec);
+    if (ec)
+        fail(kFailed, "cannot find the free space of " + target.directory() + ": " + ec.message() +
+                          "; check the path of OUT");
+    return static_cast<double>(space.available);
+}
+
+// Refuses, before anything is computed, a table that would not fit on the
+// disk that will hold it. A file at OUT stays until the new table is
+// complete, so it frees nothing.
+void checkDiskSpace(const TableTarget& target, const std::string& out, double tableBytes) {
+    const double available = freeBytes(target);
     if (tableBytes > available)
         fail(kNoSpace, "the table needs " + bytesText(tableBytes) + " but only " + bytesText(available) +
-                           " is free for " + out + "; free some space or write it to another disk");
+                           " is free for " + out +
+                           (target.replaces() ? " (the file there is replaced only once the table is complete)"
+                                              : "") +
+                           "; free some space or write it to another disk");
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); !from.empty() && at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 }  // namespace
 
 int runTable(Args& args) {
     const bool json = args.flag("--json");
+    const bool dialog = args.flag("--dialog");
     const std::string modeText = args.option("--mode", "pred");
-    const auto& pos = args.positionals(2, 2, "viapath table FILE.topo OUT [--mode pred|dist] [--json]");
+    const auto& pos =
+        args.positionals(2, 2, "viapath table FILE.topo OUT [--mode pred|dist] [--dialog] [--json]");
     int mode;
     if (modeText == "pred") mode = 0;
     else if (modeText == "dist") mode = 1;
     else fail(kUsage, "--mode is pred (predecessor ids) or dist (distances), not " + modeText);
     const std::string path = pos[0], out = pos[1];
+    TableTarget target(out, path);
     const LoadedNetwork net = loadNetwork("table", path);
     const std::int64_t n = net.report.nodes;
-    const double cell = mode == 0 ? 4.0 : 8.0;
-    const double rowBytes = cell * static_cast<double>(n);
-    checkDiskSpace(out, rowBytes * static_cast<double>(n));
+    const double rowBytes = (mode == 0 ? 4.0 : 8.0) * static_cast<double>(n);
+    const double tableBytes = rowBytes * static_cast<double>(n);
+    if (!target.streams()) checkDiskSpace(target, out, tableBytes);
 
-    bool complete;
-    bool interrupted = false;
-#if defined(_WIN32)
-    // The library shows its own progress dialog, with its Cancel button.
-    complete = SaveStpFile(out.c_str(), mode) != 0;
-    interrupted = !complete;
-#else
-    {
-        TerminalView view(n, !json && isatty(2));
-        complete = viapath::saveStpFileWithView(viapath::processEngine().network(), out.c_str(), mode, view);
-        interrupted = view.interrupted();
+    TableRun run = dialog ? runDialogExport(target.writePath(), mode)
+                          : runTerminalExport(target.writePath(), mode, !json && isatty(2));
+    // Whole rows as the file holds them, whatever the export believes.
+    std::int64_t rows = run.rowsDone;
+    if (!target.streams() && rowBytes > 0) rows = static_cast<std::int64_t>(target.bytesWritten() / rowBytes);
+    if (run.outcome == TableRun::kComplete) rows = n;
+    // SaveStpFile's false is Cancel or a failed write; a full disk is the write.
+    if (dialog && run.outcome == TableRun::kStopped && !target.streams() && freeBytes(target) < rowBytes) {
+        run.outcome = TableRun::kFailed;
+        run.reason = "the disk is full";
     }
-#endif
-    std::error_code ec;
-    const double written = static_cast<double>(std::filesystem::file_size(out, ec));
-    const std::int64_t rows = ec || rowBytes == 0 ? 0 : static_cast<std::int64_t>(written / rowBytes);
+    if (run.outcome == TableRun::kComplete) target.commit();
+    const std::string kept = run.outcome == TableRun::kStopped ? target.keep() : "";
+
     if (json) {
         Json j;
         j.beginObject().field("command", "table").field("file", path).field("output", out)
             .field("mode", modeText).field("nodes", n).field("rows_written", rows)
-            .fieldBool("complete", complete).fieldBool("cancelled", !complete && interrupted).endObject();
-        std::printf("%s\n", j.text().c_str());
+            .fieldBool("complete", run.outcome == TableRun::kComplete)
+            .fieldBool("cancelled", run.outcome == TableRun::kStopped);
+        if (!kept.empty() && !target.streams()) j.field("partial", kept);
+        std::printf("%s\n", j.endObject().text().c_str());
     }
-    if (!complete && interrupted)
-        fail(kCancelled, "stopped: " + out + " holds the first " + std::to_string(rows) + " of " +
-                             std::to_string(n) + " rows, each complete; run again for the whole table");
-    if (!complete)
-        fail(kFailed, "could not write " + out + " (disk full or not writable?); check the path and free space");
+    const std::string ofRows = std::to_string(rows) + " of " + std::to_string(n) + " rows, each complete";
+    // SaveStpFile does not say whether its false was Cancel or a write.
+    const std::string stopped =
+        dialog ? "ended before the table was complete (Cancel, or a write that failed): " : "stopped: ";
+    if (run.outcome == TableRun::kStopped && target.streams())
+        fail(kCancelled, stopped + out + " got " + (rows >= 0 ? "the first " + ofRows : "whole rows only"));
+    if (run.outcome == TableRun::kStopped)
+        fail(kCancelled, stopped + kept + " holds the first " + ofRows + "; " + out +
+                             (target.replaces() ? " is unchanged" : " was not created") +
+                             "; run again for the whole table");
+    if (run.outcome == TableRun::kFailed)
+        fail(kFailed, "could not write the table for " + out + ": " +
+                          replaceAll(run.reason, target.writePath(), target.shownName()) + "; " + out +
+                          (target.replaces() ? " is unchanged" : " was not created"));
     if (!json)
         std::printf("wrote %s: %lld x %lld %s (%s)\n", out.c_str(), static_cast<long long>(n),
                     static_cast<long long>(n), mode == 0 ? "predecessor ids (int32)" : "distances (float64)",
-                    bytesText(written).c_str());
+                    bytesText(tableBytes).c_str());
     return kOk;
 }
 

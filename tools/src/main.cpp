@@ -128,14 +128,17 @@ const Command kCommands[] = {
      "also makes a PNG through rsvg-convert (Debian package librsvg2-bin).\n"},
 #endif
     {"table", tool::runTable, "all-sources table of predecessors or distances",
-     "usage: viapath table FILE.topo OUT [--mode pred|dist] [--json]\n"
+     "usage: viapath table FILE.topo OUT [--mode pred|dist] [--dialog] [--json]\n"
      "Writes the table of every node's shortest-path results to OUT: one row per\n"
      "source and one cell per node, both in ascending node id; --mode pred (the\n"
      "default) writes int32 predecessor ids (-1 unreached), --mode dist float64\n"
-     "distances. Refuses to start when the table would not fit the free disk\n"
-     "space (exit status 6). Shows a progress bar on a terminal; Ctrl-C stops the\n"
-     "export, OUT then holds the complete rows written so far (exit status 5).\n"
-     "On Windows the library's own progress dialog is shown instead.\n"},
+     "distances. Refuses an OUT that is the input file, and to start when the\n"
+     "table would not fit the free disk space (exit status 6). The table is\n"
+     "written to a new file beside OUT and becomes OUT only when complete.\n"
+     "Shows a progress bar on a terminal; Ctrl-C stops the export (exit status 5):\n"
+     "the partial file, named in the message, keeps the whole rows, OUT is as it\n"
+     "was. A device or pipe at OUT is written straight through.\n"
+     "--dialog (Windows) shows the library's own progress dialog instead.\n"},
 };
 
 void printUsage(std::FILE* to) {

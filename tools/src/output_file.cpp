@@ -174,6 +174,12 @@ void OutputFile::commit() {
     temp_.clear();
 }
 
+void OutputFile::keep() {
+    if (file_ && !toStdout_) std::fclose(file_);
+    file_ = nullptr;
+    temp_.clear();
+}
+
 void refuseOverwritingInput(const std::string& input, const std::string& output) {
     if (input != "-" && output != "-" && sameFile(input, output))
         fail(kFailed, output + " is the input file itself; write the output to another path (nothing was written)");

@@ -25,6 +25,11 @@ public:
     void commit();
     // The name for messages: the path, or "standard output".
     const std::string& name() const { return name_; }
+    // The temporary beside the path ("" for standard output).
+    const std::string& tempPath() const { return temp_; }
+    // Closes the temporary and leaves it where it is (a stopped run's part);
+    // the path stays as it was.
+    void keep();
 
 private:
     void discard();

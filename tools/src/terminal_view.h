@@ -1,65 +1,40 @@
-// The table export's progress shown on a terminal: a bar with the
-// percentage, rows per second and the time left on standard error, and
-// Ctrl-C as the dialog's button while the export runs. The finished table is
-// accepted by itself, as pressing "OK" would.
+// The table export's progress on a terminal: a bar with the percentage, rows
+// per second and the time left on standard error, and Ctrl-C as the request
+// to stop while the export runs. The library asks after each whole row, so a
+// stopped table holds whole rows only.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
-#include "files/export_view.h"
+#include "viapath_ext.h"
 
 namespace tool {
 
-class TerminalView final : public viapath::ThreadedExportView {
+class TerminalView {
 public:
-    // rows: the number of rows of the table, for the rate and time left.
-    // draw: whether to draw the bar (standard error is a terminal).
-    TerminalView(std::int64_t rows, bool draw);
-    ~TerminalView() override;
+    // draw: whether to draw the bar (standard error is a terminal). Ctrl-C is
+    // caught from here until the view is gone, so that a second press cannot
+    // kill the process in the middle of a row.
+    explicit TerminalView(bool draw);
+    ~TerminalView();
+    TerminalView(const TerminalView&) = delete;
+    TerminalView& operator=(const TerminalView&) = delete;
 
-    bool runDialog(viapath::ExportEvents& events) override;
-    bool startWorker(viapath::ExportEvents& events) override;
-    void setButtonText(const char* text) override;
-    void setBar(int percent) override;
-    void setCaption(int percent) override;
-    void endDialog(std::uintptr_t result) override;
+    // A viapath_progress_fn; `self` is the view.
+    static int VIAPATH_CALL report(void* self, std::int32_t done, std::int32_t total);
 
     bool interrupted() const { return interrupted_; }
-    int lastPercent() const { return percent_; }
+    std::int32_t rowsDone() const { return done_; }
 
 private:
-    // Forwards to the export and notes when the worker has ended.
-    class WorkerEvents final : public viapath::ExportEvents {
-    public:
-        explicit WorkerEvents(TerminalView& view) : view_(view) {}
-        viapath::ExportEvents* inner = nullptr;
-        void shown() noexcept override { inner->shown(); }
-        bool command(std::uintptr_t wParam) noexcept override { return inner->command(wParam); }
-        void runWorker() noexcept override;
+    void draw(std::int32_t done, std::int32_t total);
 
-    private:
-        TerminalView& view_;
-    };
-
-    void draw(int percent);
-    void wake();
-
-    const std::int64_t rows_;
     const bool draw_;
-    WorkerEvents workerEvents_{*this};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool complete_ = false;      // the button reads "OK"
-    bool workerEnded_ = false;
-    bool ended_ = false;         // endDialog was called
     bool interrupted_ = false;
-    std::atomic<int> percent_{0};
-    std::chrono::steady_clock::time_point start_;
-    bool drawn_ = false;
+    std::int32_t done_ = 0;
+    int drawnPercent_ = -1;
+    std::chrono::steady_clock::time_point start_, drawnAt_;
     void (*previous_)(int) = nullptr;
 };
 

@@ -42,6 +42,19 @@ expect 0 "info on a Unicode name" -- env LC_ALL=C.UTF-8 wine "$exe" info 東京.
 contains out '"records":4444' "info reads 東京.topo"
 expect 0 "route on a Unicode name" -- env LC_ALL=C.UTF-8 wine "$exe" route 東京.topo 1 22 --json
 contains out '"link_ids":\[4239\]' "route loads 東京.topo"
+# table: the console's progress returns when done, with the whole table;
+# refusals and a failure say what is true.
+expect 0 "table" -- wine "$exe" table rome.topo rome.pred
+[ "$(wc -c < rome.pred)" = $((3336 * 3336 * 4)) ] || { echo "FAIL: rome.pred is not 3336 x 3336 cells"; failed=1; }
+expect 1 "table onto its input" -- wine "$exe" table rome.topo rome.topo
+contains err "is the input file itself" "the input is refused as OUT"
+expect 0 "info after the refusal" -- wine "$exe" info rome.topo --json
+contains out '"records":4444' "the input is intact"
+expect 1 "table into a missing directory" -- wine "$exe" table rome.topo missing/rome.pred
+contains err "No such file or directory" "the real reason of the failure"
+if grep -q "stopped" "$tmp/err"; then echo "FAIL: a failure reported as a stop"; failed=1; fi
+expect 1 "table --dialog without a display" -- env DISPLAY= wine "$exe" table rome.topo d.pred --dialog
+contains err "progress dialog cannot be shown" "why the dialog cannot be shown"
 printf 'link_id,node_a,node_b,length,direction\n1,1,2,3,7\n' > bad.csv
 expect 1 "bad CSV" -- wine "$exe" convert bad.csv bad.topo
 contains err "line 2:" "bad line named"
