@@ -9,6 +9,9 @@ its extended interface.
     lib.route_links(10, 30)              # [1, 2]
     lib.via(10, 30)                      # [(30, 4.5), ...]: (node, total), best first
     lib.matrix([10, 20], [20, 30])       # float32 array [[3.5, 4.5], [0., 1.]]
+    lib.set_coords([10, 20, 30], [8.5, 8.6, 8.7], [47.3, 47.4, 47.5], viapath.LONLAT)
+    lib.nearest(8.61, 47.41)             # (20, 1342.69...): node and metres
+    lib.save_table("all.stp", viapath.DISTANCES, progress=lambda done, total: print(done, total))
 
 The library holds one network per loaded copy and only ever adds to it.
 Library(fresh=True) loads a private copy of the library file, so each such
@@ -19,11 +22,15 @@ Where the library is looked for: the path given, $VIAPATH_LIBRARY, the
 package's own directory (a bundled library), the build directories of a
 source checkout, then the system's library path. See docs/python.md.
 """
+from ._coords import LONLAT, PLANAR, coords_path
+from ._errors import Cancelled, ExtensionMissing, NoCoordinates
 from ._find import find_library
-from .library import BACKWARD, BOTH_WAYS, FORWARD, UNREACHED, ExtensionMissing, Library
+from ._table import DISTANCES, PREDECESSORS
+from .library import BACKWARD, BOTH_WAYS, FORWARD, UNREACHED, Library
 
-__all__ = ["Library", "ExtensionMissing", "find_library", "FORWARD", "BACKWARD", "BOTH_WAYS",
-           "UNREACHED", "__version__"]
+__all__ = ["Library", "ExtensionMissing", "Cancelled", "NoCoordinates", "find_library",
+           "coords_path", "FORWARD", "BACKWARD", "BOTH_WAYS", "UNREACHED", "PLANAR", "LONLAT",
+           "PREDECESSORS", "DISTANCES", "__version__"]
 
 
 def _version():

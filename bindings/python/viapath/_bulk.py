@@ -13,10 +13,49 @@ def id_array(ids, name):
     """ids (any iterable of integers, or an integer numpy array) as a ctypes
     int32 array, every one range-checked; ValueError naming the first bad one."""
     if numpy is not None and isinstance(ids, numpy.ndarray):
+        if ids.dtype.kind in "iu":
+            return _checked_numpy_ids(ids.reshape(-1), name)
         ids = ids.reshape(-1).tolist()
     checked = [_args.int32(v, "%s[%d]" % (name, k)) for k, v in enumerate(ids)]
     _args.count(len(checked), "the number of " + name)
     return (ctypes.c_int32 * len(checked))(*checked)
+
+
+def _checked_numpy_ids(ids, name):
+    # The range check on the whole array at once; a large array of ids would
+    # otherwise cost a Python call per id.
+    bad = numpy.flatnonzero((ids < _args.INT32_MIN) | (ids > _args.INT32_MAX))
+    if len(bad):
+        _args.int32(int(ids[bad[0]]), "%s[%d]" % (name, bad[0]))
+    _args.count(len(ids), "the number of " + name)
+    return (ctypes.c_int32 * len(ids)).from_buffer(ids.astype(numpy.int32))
+
+
+def double_array(values, name, count):
+    """values (numbers, or a numpy array) as a ctypes double array of exactly
+    `count` items; TypeError naming a value that is not a number."""
+    if not (numpy is not None and isinstance(values, numpy.ndarray)):
+        try:
+            values = list(values)
+        except TypeError:
+            raise TypeError("%s must be a sequence of numbers, not %s"
+                            % (name, type(values).__name__)) from None
+    if numpy is not None:
+        try:
+            flat = numpy.asarray(values, dtype=numpy.float64).reshape(-1)
+        except (TypeError, ValueError):
+            flat = None  # the per-value check below names the culprit
+        if flat is not None:
+            _check_count(len(flat), name, count)
+            return (ctypes.c_double * len(flat)).from_buffer(flat.copy())
+    checked = [_args.real(v, "%s[%d]" % (name, k)) for k, v in enumerate(values)]
+    _check_count(len(checked), name, count)
+    return (ctypes.c_double * len(checked))(*checked)
+
+
+def _check_count(n, name, count):
+    if n != count:
+        raise ValueError("%s has %d values for %d ids" % (name, n, count))
 
 
 def matrix_buffer(rows, cols):

@@ -1,6 +1,7 @@
-"""What is true about a topology file before the library reads it: the library
-itself can only say yes or no (and prints "No such file!" for a file it cannot
-open), so a refused file is examined here first."""
+"""What is true about a file before the library reads it: for a topology file
+the library itself can only say yes or no (and prints "No such file!" for a
+file it cannot open), so a refused file is examined here first; a missing
+coordinates file raises FileNotFoundError like a missing topology file."""
 import errno
 import os
 import stat
@@ -10,29 +11,38 @@ HEADER = struct.Struct("<ii")  # node count, link count
 RECORD_SIZE = 24  # linkId, nodeA, nodeB (int32), length (double), direction (int32)
 
 
-def check_topology(path):
+def check_readable(path, what):
     """Raises FileNotFoundError (missing), IsADirectoryError, PermissionError or
-    another OSError (not readable), or ValueError (damaged: shorter than its
-    header says). Returns True for a regular file that looks complete, False
-    for something else that can be read (a pipe, a device)."""
+    another OSError (not readable), each naming `what` and the path. Returns
+    the file's stat result and, for a regular file, its first HEADER.size bytes
+    (None for something else that can be read: a pipe, a device)."""
     try:
         info = os.stat(path)
     except FileNotFoundError:
-        raise FileNotFoundError(errno.ENOENT, "no such topology file", os.fspath(path)) from None
+        raise FileNotFoundError(errno.ENOENT, "no such " + what, os.fspath(path)) from None
     except NotADirectoryError:
-        raise FileNotFoundError(errno.ENOENT, "no such topology file (a part of the path is a "
-                                "file, not a folder)", os.fspath(path)) from None
+        raise FileNotFoundError(errno.ENOENT, "no such %s (a part of the path is a file, not a "
+                                "folder)" % what, os.fspath(path)) from None
     if stat.S_ISDIR(info.st_mode):
-        raise IsADirectoryError(errno.EISDIR, "a folder, not a topology file", os.fspath(path))
+        raise IsADirectoryError(errno.EISDIR, "a folder, not a " + what, os.fspath(path))
     if not stat.S_ISREG(info.st_mode):
         if not os.access(path, os.R_OK):
-            raise PermissionError(errno.EACCES, "topology file not readable", os.fspath(path))
-        return False
+            raise PermissionError(errno.EACCES, what + " not readable", os.fspath(path))
+        return info, None
     try:
         with open(path, "rb") as f:
-            head = f.read(HEADER.size)
+            return info, f.read(HEADER.size)
     except OSError as e:
-        raise type(e)(e.errno, "topology file not readable: " + e.strerror, os.fspath(path)) from None
+        raise type(e)(e.errno, "%s not readable: %s" % (what, e.strerror), os.fspath(path)) from None
+
+
+def check_topology(path):
+    """Raises what check_readable raises, or ValueError (damaged: shorter than
+    its header says). Returns True for a regular file that looks complete,
+    False for something else that can be read (a pipe, a device)."""
+    info, head = check_readable(path, "topology file")
+    if head is None:
+        return False
     if len(head) < HEADER.size:
         raise ValueError("%s is damaged: %d bytes, shorter than the %d-byte header"
                          % (os.fspath(path), len(head), HEADER.size))

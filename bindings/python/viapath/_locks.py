@@ -49,10 +49,32 @@ def loaded_file(dll, asked):
     return os.path.normcase(os.path.realpath(found or asked))
 
 
+class FileLock:
+    """A re-entrant lock that also refuses its own thread while `busy` names
+    a call that must not be interrupted: the table export's progress callback
+    runs on the thread that holds the lock while the library's worker uses the
+    network, so a call from inside the callback would race with that worker."""
+
+    def __init__(self):
+        self._lock = threading.RLock()
+        self.busy = None
+
+    def __enter__(self):
+        self._lock.acquire()
+        if self.busy is not None:
+            self._lock.release()
+            raise RuntimeError("the library cannot be called while %s runs (from its callback)"
+                               % (self.busy,))
+        return self
+
+    def __exit__(self, *exc):
+        self._lock.release()
+
+
 def lock_for(path):
-    """The re-entrant lock of the loaded library file at (real) path."""
+    """The lock of the loaded library file at (real) path."""
     with _registry_lock:
         lock = _locks.get(path)
         if lock is None:
-            lock = _locks[path] = threading.RLock()
+            lock = _locks[path] = FileLock()
         return lock

@@ -6,14 +6,15 @@ import struct
 import sys
 import tempfile
 
-from . import _args, _bulk, _files, _find, _locks
+from . import _args, _bulk, _coords, _errors, _files, _find, _geojson, _locks, _table
+from ._errors import ExtensionMissing
 
 FORWARD, BACKWARD, BOTH_WAYS = 1, -1, 0
 # The distance of a node the last search did not reach: 1e38 as a float.
 UNREACHED = struct.unpack("<f", struct.pack("<f", 1e38))[0]
 
 _b, _i, _d, _s = ctypes.c_ubyte, ctypes.c_int, ctypes.c_double, ctypes.c_char_p
-_i32, _p32 = ctypes.c_int32, ctypes.POINTER(ctypes.c_int32)
+_i32, _p32, _pd = ctypes.c_int32, ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_double)
 _NINE = [
     ("InsLink", _b, [_i, _i, _i, _d, _i]), ("stp", _b, [_i]), ("stps", _b, [_i, _i]),
     ("pi", _i, [_i, _i]), ("pv", _d, [_i, _i]), ("LinkID", _i, [_i, _i, _i]),
@@ -22,15 +23,10 @@ _EXTENDED = [
     ("viapath_version", _s, []), ("viapath_last_error", _s, []),
     ("viapath_has_node", _i, [_i32]), ("viapath_tree_link", _i32, [_i32]),
     ("viapath_default_threads", _i, []),
-    ("viapath_matrix", _i, [_p32, _i32, _p32, _i32, _i, ctypes.POINTER(ctypes.c_float)])]
-
-# Status codes of the extended interface.
-_STATUS_ERRORS = {-1: ValueError, -2: KeyError, -3: MemoryError, -4: OSError}
-
-
-class ExtensionMissing(OSError):
-    """The loaded library has only the nine functions (for example the drop-in
-    viapath.dll), and the asked helper needs the extended interface."""
+    ("viapath_matrix", _i, [_p32, _i32, _p32, _i32, _i, ctypes.POINTER(ctypes.c_float)]),
+    ("viapath_save_table", _i, [_s, _i, _i, _table.PROGRESS_FN, ctypes.c_void_p]),
+    ("viapath_set_coords", _i, [_p32, _pd, _pd, _i32, _i]), ("viapath_load_coords", _i, [_s]),
+    ("viapath_node_coords", _i, [_i32, _pd, _pd]), ("viapath_nearest_node", _i, [_d, _d, _p32, _pd])]
 
 
 class Library:
@@ -104,12 +100,14 @@ class Library:
         return fn
 
     def _status(self, status, what):
-        if status == 0:
-            return
+        if status != _errors.OK:
+            raise self._failure(status, what)
+
+    def _failure(self, status, what):
+        """The exception for a failed extended call; call it before the next
+        one, which replaces the library's reason."""
         reason = self._ext["viapath_last_error"]() if "viapath_last_error" in self._ext else b""
-        text = "%s failed (status %d)%s" % (what, status, ": " + reason.decode("utf-8", "replace")
-                                            if reason else "")
-        raise _STATUS_ERRORS.get(status, RuntimeError)(text)
+        return _errors.status_error(status, what, reason)
 
     # The nine functions, one to one; integers are range-checked, since ctypes
     # would wrap them silently.
@@ -150,6 +148,20 @@ class Library:
         """The library's version string, or None for a library without the extension."""
         fn = self._ext.get("viapath_version")
         return fn().decode("ascii") if fn else None
+
+    def has_node(self, node):
+        """True when the node id is in the network (any id, 0 included)."""
+        fn = self._extended("viapath_has_node", "has_node")
+        node = _args.int32(node, "node")
+        with self._lock:
+            return fn(node) == 1
+
+    def default_threads(self):
+        """The threads a matrix or table export uses for threads=0: $VIAPATH_THREADS
+        when it holds a positive number, else one per core (fewer when memory is short)."""
+        fn = self._extended("viapath_default_threads", "default_threads")
+        with self._lock:
+            return fn()
 
     def add_link(self, link_id, node_a, node_b, length, direction=FORWARD):
         """Adds a link; ValueError for a direction other than 1, -1 or 0."""
@@ -251,6 +263,21 @@ class Library:
                 return None
             return [tree_link(n) for n in nodes[1:]]
 
+    def route_geojson(self, a, b):
+        """The shortest route as a GeoJSON Feature dict: a LineString of the
+        nodes' coordinates (a Point when a == b), properties length, links and
+        nodes; None when b cannot be reached. KeyError names a node of the
+        route without coordinates. Meant for LONLAT coordinates: GeoJSON
+        positions are [longitude, latitude]."""
+        with self._lock:
+            links = self.route_links(a, b)
+            if links is None:
+                return None
+            nodes = self.route(a, b)
+            length = self.pv(b, 1)
+            positions = [self.node_coords(n) for n in nodes]
+        return _geojson.feature(nodes, links, length, positions)
+
     def via(self, a, b, top=None):
         """The via-node ranking from a to b: [(node, total), ...], best first."""
         with self._lock:
@@ -276,6 +303,39 @@ class Library:
             count = min(count, top)
         ks = range(1, count + 1)
         return [self.pi(0, k) for k in ks], [self.pv(0, k) for k in ks]
+
+    def set_coords(self, ids, xs, ys, kind=_coords.PLANAR):
+        """Gives nodes coordinates (replacing earlier ones of the same ids) in one
+        call; `kind` (PLANAR or LONLAT, degrees) becomes the kind of all of them.
+        Ids need not be in the network. ValueError (with the library's reason)
+        for a coordinate that is not finite or a latitude outside [-90, 90]."""
+        _coords.set_coords(self, ids, xs, ys, kind)
+
+    def load_coords(self, path):
+        """Reads a coordinates file (see coords_path for its usual name) as
+        set_coords does; FileNotFoundError and the like when it cannot be read,
+        ValueError when it is not a coordinates file. Nothing is loaded then."""
+        _coords.load_coords(self, path)
+
+    def node_coords(self, node):
+        """(x, y) of a node; KeyError(node) when it has no coordinates."""
+        return _coords.node_coords(self, node)
+
+    def nearest(self, x, y):
+        """(node, distance): the node with coordinates nearest to (x, y), the
+        smaller id among equals; metres on the sphere for LONLAT.
+        viapath.NoCoordinates when no node has coordinates."""
+        return _coords.nearest(self, x, y)
+
+    def save_table(self, path, mode, threads=0, progress=None):
+        """Writes SaveStpFile's table (mode 0 predecessors, 1 distances; the same
+        bytes) without its dialog, on `threads` threads (0: the default).
+        progress(rows_done, rows_total) is called on this thread after each row:
+        None or a true value goes on, a false value stops. Stopped: viapath.Cancelled
+        (the file keeps whole rows); an exception raised by progress stops the
+        export and is raised again here; OSError with the library's reason when
+        the file cannot be written."""
+        _table.save_table(self, path, mode, threads, progress)
 
     def position_id(self, x, y):
         """PosToID: the id of a coordinate pair, 1 for the first one seen."""
