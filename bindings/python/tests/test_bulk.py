@@ -69,6 +69,8 @@ out = {"distances": lib.distances(1, [1, 2, 3, 4]), "predecessors": lib.predeces
        "via": lib.via_arrays(1, 3)}
 if lib.has_extension:
     out["matrix"] = lib.matrix([1, 3], [3, 4])
+    lib.set_coords(range(1, 5), [0.0, 3.0, 6.0, 9.0], (0.0, 4.0, 8.0, 12.0))
+    out["nearest"] = lib.nearest(5.0, 7.0)
 print(json.dumps({k: [type(v).__name__, v] for k, v in out.items()}))
 """
 
@@ -84,3 +86,4 @@ def test_plain_lists_without_numpy(tmp_path):
     assert got["via"] == ["tuple", [[3, 4], [2.0, 4.0]]]
     if "matrix" in got:  # from 3 nothing but 3 is reached (json carries inf as Infinity)
         assert got["matrix"] == ["list", [[2.0, 2.0], [0.0, math.inf]]]
+        assert got["nearest"] == ["tuple", [3, 2 ** 0.5]]  # (6, 8) lies (1, 1) away

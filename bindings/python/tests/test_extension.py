@@ -124,7 +124,9 @@ def without_extension(tmp_path):
     """A copy of the library whose extended names the loader cannot find, as
     in a library that has only the nine functions."""
     data = open(viapath.find_library(), "rb").read()
-    for name in (b"viapath_tree_link", b"viapath_matrix"):
+    for name in (b"viapath_tree_link", b"viapath_matrix", b"viapath_version", b"viapath_has_node",
+                 b"viapath_default_threads", b"viapath_save_table", b"viapath_set_coords",
+                 b"viapath_load_coords", b"viapath_node_coords", b"viapath_nearest_node"):
         assert name + b"\0" in data
         data = data.replace(name + b"\0", name[:-1] + b"_\0")
     path = tmp_path / os.path.basename(viapath.find_library())
@@ -138,6 +140,13 @@ def test_a_library_without_the_extension_says_so(tmp_path):
     old.add_link(10, 1, 2, 1.0)
     old.add_link(11, 1, 2, 5.0)
     assert old.route(1, 2) == [1, 2]
-    for call in (lambda: old.route_links(1, 2), lambda: old.matrix([1], [2])):
+    calls = [lambda: old.route_links(1, 2), lambda: old.matrix([1], [2]), lambda: old.has_node(1),
+             lambda: old.default_threads(), lambda: old.save_table(tmp_path / "t.stp", 0),
+             lambda: old.set_coords([1], [0.0], [0.0]), lambda: old.load_coords(tmp_path / "c"),
+             lambda: old.node_coords(1), lambda: old.nearest(0.0, 0.0),
+             lambda: old.route_geojson(1, 2)]
+    for call in calls:
         with pytest.raises(viapath.ExtensionMissing, match="extended interface"):
             call()
+    assert old.version() is None
+    assert not os.path.exists(tmp_path / "t.stp")
