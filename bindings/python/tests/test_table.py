@@ -31,7 +31,7 @@ def test_a_hand_worked_table(lib, tmp_path, mode, expected):
     assert read(tmp_path / "t.stp") == expected
 
 
-def independent_table(mode):
+def independent_table():
     """The table from an independent search: distances exactly, and for mode 0
     the rule every predecessor must meet (ties leave the choice open)."""
     arcs = {}
@@ -43,7 +43,7 @@ def independent_table(mode):
 
 def check_against_independent_search(data, mode):
     n = len(NODES)
-    arcs, best = independent_table(mode)
+    arcs, best = independent_table()
     cells = struct.unpack("<%d%s" % (n * n, "i" if mode == 0 else "d"), data)
     for r, s in enumerate(NODES):
         row = cells[r * n:(r + 1) * n]
