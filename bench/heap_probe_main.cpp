@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         for (std::size_t e = 0; e < arcs.arcCount(); ++e) va.push_back(viapath::Arc{arcs.head[e], arcs.length[e]});
         const viapath::SearchGraph g{arcs.firstOut.data(), va.data(), arcs.nodeCount};
         viapath::ShortestPathSearch search;
-        search.reserve(g);
+        search.reserve(g.arcCount());
         std::vector<float> dist(arcs.nodeCount);
         std::vector<viapath::NodeIndex> pred(arcs.nodeCount);
         auto lazy = makeLazyHeapSearch(arcs);

@@ -1,59 +1,71 @@
 #include "engine/engine.h"
 
 #include <limits>
+#include <new>
+
+#include "network/growth.h"
 
 namespace viapath {
 
 bool Engine::insLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB, double length,
                      std::int32_t direction) noexcept {
     try {
+        // The searches' room before the link: a failure leaves nothing stored.
+        reserveSearchRoom(network_.nodes().size() + 2, network_.forward().entryCount() + 2);
         return network_.insertLink(linkId, nodeA, nodeB, length, direction);
     } catch (...) {
         return false;
     }
 }
 
-SearchGraph Engine::prepare(Graph& g) {
-    const SearchGraph form = g.searchForm();
-    search_.reserve(form);
-    return form;
+void Engine::reserveSearchRoom(std::size_t nodes, std::size_t arcs) {
+    search_.reserve(arcs);
+    growCapacity(viaRoom_, nodes, std::numeric_limits<std::size_t>::max() / 16,
+                 [this](std::size_t room) {
+                     via_.reserve(room);
+                     viaRoom_ = room;
+                 });
+}
+
+void Engine::search(Graph& g, NodeIndex source) noexcept {
+    try {
+        const SearchGraph form = g.searchForm();
+        search_.run(form, source, g.distances(), g.predecessors());
+    } catch (const std::bad_alloc&) {
+        search_.run(g, source, g.distances(), g.predecessors());
+    }
 }
 
 bool Engine::stp(std::int32_t source) noexcept {
     const NodeIndex s = network_.nodes().find(source);
     if (s == kNoNode) return false;
     try {
-        Graph& g = network_.forward();
-        const SearchGraph form = prepare(g);
-        search_.run(form, s, g.distances(), g.predecessors());
-        return true;
+        // Taken already, unless the links came in bulk from a file.
+        reserveSearchRoom(network_.nodes().size(), network_.forward().entryCount());
     } catch (...) {
         return false;
     }
+    search(network_.forward(), s);
+    return true;
 }
 
 bool Engine::stps(std::int32_t nodeA, std::int32_t nodeB) noexcept {
     const NodeIndex a = network_.nodes().find(nodeA);
     if (a == kNoNode) return false;
     try {
-        // All memory first, so that nothing fails once the searches begin.
-        Graph& fwd = network_.forward();
-        Graph& rev = network_.reverse();
-        const SearchGraph fwdForm = prepare(fwd);
-        // A network of two-way links only is its own reverse: one search form
-        // serves both searches, and half the arcs stay in the cache.
-        const SearchGraph revForm = network_.everyLinkTwoWay() ? fwdForm : prepare(rev);
-        via_.reserve(network_.nodes().size());
-
-        search_.run(fwdForm, a, fwd.distances(), fwd.predecessors());
-        const NodeIndex b = network_.nodes().find(nodeB);
-        if (b == kNoNode) return false;
-        search_.run(revForm, b, rev.distances(), rev.predecessors());
-        via_.rebuild(network_, b);
-        return true;
+        reserveSearchRoom(network_.nodes().size(), network_.forward().entryCount());
     } catch (...) {
         return false;
     }
+    Graph& fwd = network_.forward();
+    search(fwd, a);
+    const NodeIndex b = network_.nodes().find(nodeB);
+    if (b == kNoNode) return false;
+    // A network of two-way links only is its own reverse: its graph reads the
+    // forward graph's search form, and half the arcs stay in the cache.
+    search(network_.reverse(), b);
+    via_.rebuild(network_, b);
+    return true;
 }
 
 std::int32_t Engine::viaQuery(std::int32_t mode) const noexcept {

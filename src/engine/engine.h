@@ -32,12 +32,18 @@ public:
     PositionRegistry& positions() { return positions_; }
 
 private:
-    // Builds the search form of `g` and sizes the scratch; may throw.
-    SearchGraph prepare(Graph& g);
+    // Room for the searches of a network of `nodes` nodes and `arcs` arcs
+    // per graph: taken when links are inserted, so that a search of a node
+    // that exists never fails for memory. Throws std::bad_alloc.
+    void reserveSearchRoom(std::size_t nodes, std::size_t arcs);
+    // One search over `g`: on its search form, or on its lists when there is
+    // no memory to lay the form out.
+    void search(Graph& g, NodeIndex source) noexcept;
     std::int32_t viaQuery(std::int32_t mode) const noexcept;
 
     Network network_;
     ViaList via_;
+    std::size_t viaRoom_ = 0;  // nodes the via list has room for
     PositionRegistry positions_;
     ShortestPathSearch search_;
 };

@@ -44,7 +44,7 @@ void encodeRow(const TableInput& in, const float* distance, const NodeIndex* pre
 struct Scratch {
     explicit Scratch(const TableInput& input)
         : in(input), distance(input.form.nodeCount), predecessor(input.form.nodeCount) {
-        search.reserve(in.form);
+        search.reserve(in.form.arcCount());
     }
     void compute(std::size_t row, unsigned char* out) {
         search.run(in.form, (*in.order)[row], distance.data(), predecessor.data());
@@ -60,7 +60,7 @@ struct Scratch {
 // own result arrays: the last row leaves the graph holding the search from the last source.
 RowsOutcome singleThreaded(const TableInput& in, Graph& forward, RowSink& sink) {
     ShortestPathSearch search;
-    search.reserve(in.form);
+    search.reserve(in.form.arcCount());
     std::vector<unsigned char> row(in.rowBytes);
     for (std::size_t r = 0; r < in.n; ++r) {
         if (sink.stopRequested()) return RowsOutcome::kStopped;

@@ -107,30 +107,6 @@ void Graph::install(Base& fresh) noexcept {
         std::vector<RecentLink>().swap(recent_);
         std::fill(recentHead_.begin(), recentHead_.end(), kNoLink);
     }
-    std::vector<std::uint32_t>().swap(usableFirstOut_);
-    usableArcs_.reset();
-}
-
-void Graph::buildUsableForm() {
-    // Drop the stale form first: holding old and new at once would raise the
-    // peak memory of a large network.
-    std::vector<std::uint32_t>().swap(usableFirstOut_);
-    usableArcs_.reset();
-    const std::size_t n = nodeCount();
-    const std::uint32_t* firstOut = base_.firstOut.data();
-    std::vector<std::uint32_t> first(n + 1);
-    std::unique_ptr<Arc[]> arcs(new Arc[firstOut[n] - base_.unusable]);
-    std::uint32_t k = 0;
-    for (std::size_t v = 0; v < n; ++v) {
-        first[v] = k;
-        for (std::uint32_t i = firstOut[v]; i < firstOut[v + 1]; ++i) {
-            const Arc& a = base_.arcs[i];
-            if (usableArc(static_cast<NodeIndex>(v), a.to, a.length)) arcs[k++] = a;
-        }
-    }
-    first[n] = k;
-    usableFirstOut_.swap(first);
-    usableArcs_ = std::move(arcs);
 }
 
 SearchGraph Graph::searchForm() {
@@ -142,9 +118,12 @@ SearchGraph Graph::searchForm() {
         BatchRoom room = roomForBatch(n, 0);
         addBatch(room, [](auto) {});
     }
-    if (base_.unusable == 0) return SearchGraph{base_.firstOut.data(), base_.arcs.get(), n};
-    if (usableFirstOut_.size() != n + 1) buildUsableForm();
-    return SearchGraph{usableFirstOut_.data(), usableArcs_.get(), n};
+    return SearchGraph{base_.firstOut.data(), base_.arcs.get(), n, base_.unusable != 0};
+}
+
+std::size_t Graph::entryCount() const {
+    const Graph& g = store();
+    return (g.base_.firstOut.empty() ? 0 : g.base_.firstOut.back()) + g.recent_.size();
 }
 
 }  // namespace viapath

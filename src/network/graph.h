@@ -36,10 +36,13 @@ struct Arc {
 };
 
 // The search form: the arcs of node v are arcs[firstOut[v] .. firstOut[v+1]).
+// With `unusableArcs`, some arcs have a length no search may take (see
+// usableArc), and the search skips them.
 struct SearchGraph {
     const std::uint32_t* firstOut;
     const Arc* arcs;
     std::size_t nodeCount;
+    bool unusableArcs = false;
     std::size_t arcCount() const { return firstOut[nodeCount]; }
 };
 
@@ -81,13 +84,16 @@ public:
     void detach(std::size_t nodes, std::size_t links);
 
     std::size_t nodeCount() const { return distance_.size(); }
+    // Entries in all lists together (the arcs of the search form).
+    std::size_t entryCount() const;
     // Calls visit(entry) for node v's entries, newest first, until it
     // returns false.
     template <class Visit>
     void forEachLink(NodeIndex v, Visit visit) const;
 
     // The search form, after merging the recent links into the base.
-    // Throws std::bad_alloc with the graph unchanged.
+    // Throws std::bad_alloc with the graph unchanged: the lists still serve
+    // a search then (forEachLink).
     SearchGraph searchForm();
 
     // Results of the last search over this graph (a node created since then
@@ -130,7 +136,6 @@ private:
     static void placeEntry(BatchRoom& room, std::int32_t linkId, NodeIndex from, NodeIndex to,
                            float length) noexcept;
     void install(Base& fresh) noexcept;
-    void buildUsableForm();
     const Graph& store() const { return mirror_ ? *mirror_ : *this; }
 
     Base base_;
@@ -140,10 +145,6 @@ private:
     std::vector<float> distance_;
     std::vector<NodeIndex> predecessor_;
 
-    // Only when the base holds unusable entries: the base without them
-    // (empty until built, and after every new layout).
-    std::vector<std::uint32_t> usableFirstOut_;
-    std::unique_ptr<Arc[]> usableArcs_;
     Graph* mirror_ = nullptr;  // the graph whose links these are, if any
 };
 

@@ -1,4 +1,5 @@
-// Single-source shortest paths over a SearchGraph.
+// Single-source shortest paths over a SearchGraph, or over a graph's lists
+// when its search form cannot be had.
 //
 // Nodes are settled in order of distance and, among equal distances, in the
 // order in which they got that distance; a candidate must be strictly shorter
@@ -22,17 +23,25 @@ namespace viapath {
 
 class ShortestPathSearch {
 public:
-    // Sizes the scratch for searches over `graph` (and any with no more arcs).
-    // Throws std::bad_alloc with the scratch still valid for its old size.
-    void reserve(const SearchGraph& graph);
+    // Sizes the scratch for searches over graphs of at most `arcs` arcs
+    // (list entries), growing it by doubling. Throws std::bad_alloc with the
+    // scratch still valid for its old size.
+    void reserve(std::size_t arcs);
 
-    // Fills distance[] and predecessor[] (both graph.nodeCount long) with the
-    // shortest-path tree from `source`. Needs reserve(graph) first; then it
-    // allocates nothing.
+    // Fill distance[] and predecessor[] (both nodeCount long) with the
+    // shortest-path tree from `source`. Need reserve() for the arcs first;
+    // then they allocate nothing. Both give the same results for the same
+    // links: the lists hold each node's entries in the search form's order.
     void run(const SearchGraph& graph, NodeIndex source, float* distance,
+             NodeIndex* predecessor) noexcept;
+    void run(const Graph& lists, NodeIndex source, float* distance,
              NodeIndex* predecessor) noexcept;
 
 private:
+    template <class Arcs>
+    void search(const Arcs& arcs, std::size_t nodeCount, NodeIndex source, float* distance,
+                NodeIndex* predecessor) noexcept;
+
     // At most one arrival per arc: an arc improves its target only when its
     // own node is settled, and that happens once.
     // Left uninitialised: a search writes every entry before it reads it, and
