@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "network/graph.h"
+#include "network/link_store.h"
 
 namespace bench {
 

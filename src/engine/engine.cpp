@@ -20,6 +20,8 @@ bool Engine::insLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB
 
 void Engine::reserveSearchRoom(std::size_t nodes, std::size_t arcs) {
     search_.reserve(arcs);
+    forward_.reserve(nodes);
+    reverse_.reserve(nodes);
     growCapacity(viaRoom_, nodes, std::numeric_limits<std::size_t>::max() / 16,
                  [this](std::size_t room) {
                      via_.reserve(room);
@@ -27,12 +29,12 @@ void Engine::reserveSearchRoom(std::size_t nodes, std::size_t arcs) {
                  });
 }
 
-void Engine::search(Graph& g, NodeIndex source) noexcept {
+void Engine::search(LinkStore& links, NodeIndex source, SearchResults& results) noexcept {
     try {
-        const SearchGraph form = g.searchForm();
-        search_.run(form, source, g.distances(), g.predecessors());
+        const SearchGraph form = links.searchForm();
+        search_.run(form, source, results);
     } catch (const std::bad_alloc&) {
-        search_.run(g, source, g.distances(), g.predecessors());
+        search_.run(links, source, results);
     }
 }
 
@@ -45,7 +47,7 @@ bool Engine::stp(std::int32_t source) noexcept {
     } catch (...) {
         return false;
     }
-    search(network_.forward(), s);
+    search(network_.forward(), s, forward_);
     return true;
 }
 
@@ -57,14 +59,13 @@ bool Engine::stps(std::int32_t nodeA, std::int32_t nodeB) noexcept {
     } catch (...) {
         return false;
     }
-    Graph& fwd = network_.forward();
-    search(fwd, a);
+    search(network_.forward(), a, forward_);
     const NodeIndex b = network_.nodes().find(nodeB);
     if (b == kNoNode) return false;
-    // A network of two-way links only is its own reverse: its graph reads the
-    // forward graph's search form, and half the arcs stay in the cache.
-    search(network_.reverse(), b);
-    via_.rebuild(network_, b);
+    // In a network of two-way links only, reverse() is the forward store: one
+    // search form for both, and half the arcs stay in the cache.
+    search(network_.reverse(), b, reverse_);
+    via_.rebuild(network_.nodes(), forward_, reverse_, b);
     return true;
 }
 
@@ -90,8 +91,8 @@ std::int32_t Engine::pi(std::int32_t nodeId, std::int32_t mode) const noexcept {
         const std::size_t p = via_.positionOf(v);
         return p == 0 ? -1 : static_cast<std::int32_t>(p);
     }
-    const Graph& g = mode == 1 ? network_.forward() : network_.reverse();
-    const NodeIndex before = g.predecessor(v);
+    const SearchResults& r = mode == 1 ? forward_ : reverse_;
+    const NodeIndex before = r.predecessorOf(v);
     return before == kNoNode ? -1 : nodes.id(before);
 }
 
@@ -106,10 +107,10 @@ double Engine::pv(std::int32_t nodeId, std::int32_t mode) const noexcept {
     if (mode != 1 && mode != -1 && mode != 0) return -1.0;
     const NodeIndex v = network_.nodes().find(nodeId);
     if (v == kNoNode) return -1.0;
-    if (mode == 1) return network_.forward().distance(v);
-    if (mode == -1) return network_.reverse().distance(v);
-    return static_cast<double>(network_.forward().distance(v)) +
-           static_cast<double>(network_.reverse().distance(v));
+    if (mode == 1) return forward_.distanceOf(v);
+    if (mode == -1) return reverse_.distanceOf(v);
+    return static_cast<double>(forward_.distanceOf(v)) +
+           static_cast<double>(reverse_.distanceOf(v));
 }
 
 std::int32_t Engine::linkId(std::int32_t nodeA, std::int32_t nodeB,

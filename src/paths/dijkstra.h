@@ -19,7 +19,7 @@
 #include <cstddef>
 
 #include "base/rules.h"
-#include "network/graph.h"
+#include "network/link_store.h"
 #include "paths/float_bits.h"
 
 namespace viapath {

@@ -7,7 +7,7 @@ namespace {
 // The lists of a graph whose search form could not be laid out, passing over
 // the same arcs as ArrayArcs<true>.
 struct ListArcs {
-    const Graph& graph;
+    const LinkStore& graph;
 
     template <class Relax>
     void forEachArc(NodeIndex v, Relax relax) const {
@@ -32,7 +32,7 @@ void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* 
                  predecessor, queue_);
 }
 
-void ShortestPathSearch::run(const Graph& lists, NodeIndex source, float* distance,
+void ShortestPathSearch::run(const LinkStore& lists, NodeIndex source, float* distance,
                              NodeIndex* predecessor) noexcept {
     dijkstra(ListArcs{lists}, lists.nodeCount(), source, distance, predecessor, queue_);
 }

@@ -6,9 +6,10 @@
 #include <cstddef>
 
 #include "base/rules.h"
-#include "network/graph.h"
+#include "network/link_store.h"
 #include "paths/arrival_queue.h"
 #include "paths/dijkstra.h"
+#include "paths/search_results.h"
 
 namespace viapath {
 
@@ -25,8 +26,18 @@ public:
     // links: the lists hold each node's entries in the search form's order.
     void run(const SearchGraph& graph, NodeIndex source, float* distance,
              NodeIndex* predecessor) noexcept;
-    void run(const Graph& lists, NodeIndex source, float* distance,
+    void run(const LinkStore& lists, NodeIndex source, float* distance,
              NodeIndex* predecessor) noexcept;
+    // The same into `results`, sized for the graph's nodes (which needs
+    // results.reserve() for them to allocate nothing).
+    void run(const SearchGraph& graph, NodeIndex source, SearchResults& results) noexcept {
+        results.resize(graph.nodeCount);
+        run(graph, source, results.distance.data(), results.predecessor.data());
+    }
+    void run(const LinkStore& lists, NodeIndex source, SearchResults& results) noexcept {
+        results.resize(lists.nodeCount());
+        run(lists, source, results.distance.data(), results.predecessor.data());
+    }
 
 private:
     // At most one arrival per arc: an arc improves its target only when its

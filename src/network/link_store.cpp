@@ -1,4 +1,4 @@
-#include "network/graph.h"
+#include "network/link_store.h"
 
 #include <algorithm>
 #include <new>
@@ -8,80 +8,62 @@
 
 namespace viapath {
 
-void Graph::reserveRoom(std::size_t nodes, std::size_t links) {
-    viapath::reserveRoom(distance_, nodes);
-    viapath::reserveRoom(predecessor_, nodes);
-    if (mirror_) return;
+void LinkStore::reserveRoom(std::size_t nodes, std::size_t links) {
     viapath::reserveRoom(recentHead_, nodes);
     viapath::reserveRoom(recent_, links);
 }
 
-void Graph::addNode() noexcept {
-    distance_.push_back(0.0f);
-    predecessor_.push_back(kNoNode);
-    if (!mirror_) recentHead_.push_back(kNoLink);
+void LinkStore::addNode() noexcept { recentHead_.push_back(kNoLink); }
+
+void LinkStore::addNodes(std::size_t count) noexcept {
+    recentHead_.resize(recentHead_.size() + count, kNoLink);
 }
 
-void Graph::addNodes(std::size_t count) noexcept {
-    const std::size_t n = distance_.size() + count;
-    distance_.resize(n, 0.0f);
-    predecessor_.resize(n, kNoNode);
-    if (!mirror_) recentHead_.resize(n, kNoLink);
-}
-
-void Graph::addLink(std::int32_t linkId, NodeIndex from, NodeIndex to, float length) noexcept {
-    if (mirror_) return;
+void LinkStore::addLink(std::int32_t linkId, NodeIndex from, NodeIndex to, float length) noexcept {
     const auto index = static_cast<LinkIndex>(recent_.size());
     recent_.push_back(RecentLink{linkId, from, to, length, recentHead_[from]});
     recentHead_[from] = index;
 }
 
-void Graph::detach(std::size_t nodes, std::size_t links) {
-    if (!mirror_) return;
-    const Graph& source = *mirror_;
+LinkStore LinkStore::copyWithRoom(const LinkStore& source, std::size_t nodes, std::size_t links) {
     const std::vector<std::uint32_t>& firstOut = source.base_.firstOut;
     const std::size_t entries = firstOut.empty() ? 0 : firstOut.back();
-    Base base;
+    LinkStore copy;
+    Base& base = copy.base_;
     base.firstOut.reserve(firstOut.size());
     base.arcs.reset(new Arc[entries]);
     base.linkIds.reset(new std::int32_t[entries]);
-    std::vector<LinkIndex> heads;
-    viapath::reserveRoom(heads, source.recentHead_.size() + nodes);
-    std::vector<RecentLink> recent;
-    viapath::reserveRoom(recent, source.recent_.size() + links);
+    viapath::reserveRoom(copy.recentHead_, source.recentHead_.size() + nodes);
+    viapath::reserveRoom(copy.recent_, source.recent_.size() + links);
 
     base.firstOut.assign(firstOut.begin(), firstOut.end());
     std::copy(source.base_.arcs.get(), source.base_.arcs.get() + entries, base.arcs.get());
     std::copy(source.base_.linkIds.get(), source.base_.linkIds.get() + entries, base.linkIds.get());
     base.unusable = source.base_.unusable;
-    heads.assign(source.recentHead_.begin(), source.recentHead_.end());
-    recent.assign(source.recent_.begin(), source.recent_.end());
-    base_ = std::move(base);
-    recentHead_.swap(heads);
-    recent_.swap(recent);
-    mirror_ = nullptr;
+    copy.recentHead_.assign(source.recentHead_.begin(), source.recentHead_.end());
+    copy.recent_.assign(source.recent_.begin(), source.recent_.end());
+    return copy;
 }
 
-Graph::BatchRoom Graph::roomForBatch(std::size_t nodes, std::size_t entries) const {
-    BatchRoom room;
-    if (mirror_) return room;
+LinkStore::NewBase LinkStore::allocateNewBase(std::size_t nodes, std::size_t entries) const {
+    NewBase fresh;
     const std::size_t old = base_.firstOut.empty() ? 0 : base_.firstOut.back();
     // Offsets are 32-bit; the sum cannot wrap, each part counts stored objects.
     const std::size_t total = old + recent_.size() + entries;
     if (total >= 0xFFFFFFFFu) throw std::bad_alloc();
-    room.base.firstOut.reserve(nodes + 1);
-    room.base.arcs.reset(new Arc[total]);
-    room.base.linkIds.reset(new std::int32_t[total]);
-    return room;
+    fresh.base.firstOut.reserve(nodes + 1);
+    fresh.base.arcs.reset(new Arc[total]);
+    fresh.base.linkIds.reset(new std::int32_t[total]);
+    return fresh;
 }
 
-void Graph::layOut(BatchRoom& room) const noexcept {
+void LinkStore::copyOldEntriesBehindNew(NewBase& fresh) const noexcept {
     const std::size_t n = nodeCount();
     const std::vector<std::uint32_t>& old = base_.firstOut;
     const std::size_t oldNodes = old.empty() ? 0 : old.size() - 1;
-    std::vector<std::uint32_t>& firstOut = room.base.firstOut;
-    Arc* arcs = room.base.arcs.get();
-    std::int32_t* linkIds = room.base.linkIds.get();
+    std::vector<std::uint32_t>& firstOut = fresh.base.firstOut;
+    Arc* arcs = fresh.base.arcs.get();
+    std::int32_t* linkIds = fresh.base.linkIds.get();
     std::uint32_t at = 0;
     for (std::size_t v = 0; v < n; ++v) {
         const std::uint32_t newEnd = at + firstOut[v];
@@ -94,14 +76,14 @@ void Graph::layOut(BatchRoom& room) const noexcept {
         at += end - begin;
     }
     firstOut[n] = at;
-    room.base.unusable = base_.unusable;
+    fresh.base.unusable = base_.unusable;
 }
 
-void Graph::placeRecent(BatchRoom& room) const noexcept {
-    for (const RecentLink& r : recent_) placeEntry(room, r.linkId, r.from, r.to, r.length);
+void LinkStore::placeRecent(NewBase& fresh) const noexcept {
+    for (const RecentLink& r : recent_) placeEntry(fresh, r.linkId, r.from, r.to, r.length);
 }
 
-void Graph::install(Base& fresh) noexcept {
+void LinkStore::replaceBase(Base& fresh) noexcept {
     base_ = std::move(fresh);
     if (!recent_.empty()) {
         std::vector<RecentLink>().swap(recent_);
@@ -109,21 +91,19 @@ void Graph::install(Base& fresh) noexcept {
     }
 }
 
-SearchGraph Graph::searchForm() {
-    if (mirror_) return mirror_->searchForm();
+SearchGraph LinkStore::searchForm() {
     const std::size_t n = nodeCount();
     // Nodes come with links, so the base lacks nodes only while there are
     // recent links; the check keeps the form whole all the same.
     if (!recent_.empty() || base_.firstOut.size() != n + 1) {
-        BatchRoom room = roomForBatch(n, 0);
-        addBatch(room, [](auto) {});
+        NewBase fresh = allocateNewBase(n, 0);
+        addBulk(fresh, [](auto) {});
     }
     return SearchGraph{base_.firstOut.data(), base_.arcs.get(), n, base_.unusable != 0};
 }
 
-std::size_t Graph::entryCount() const {
-    const Graph& g = store();
-    return (g.base_.firstOut.empty() ? 0 : g.base_.firstOut.back()) + g.recent_.size();
+std::size_t LinkStore::entryCount() const {
+    return (base_.firstOut.empty() ? 0 : base_.firstOut.back()) + recent_.size();
 }
 
 }  // namespace viapath
