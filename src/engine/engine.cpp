@@ -22,11 +22,10 @@ void Engine::reserveSearchRoom(std::size_t nodes, std::size_t arcs) {
     search_.reserve(arcs);
     forward_.reserve(nodes);
     reverse_.reserve(nodes);
-    growCapacity(viaRoom_, nodes, std::numeric_limits<std::size_t>::max() / 16,
-                 [this](std::size_t room) {
-                     via_.reserve(room);
-                     viaRoom_ = room;
-                 });
+    growModestly(viaRoom_, nodes, [this](std::size_t room) {
+        via_.reserve(room);
+        viaRoom_ = room;
+    });
 }
 
 void Engine::search(LinkStore& links, NodeIndex source, SearchResults& results) noexcept {

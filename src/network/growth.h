@@ -35,6 +35,20 @@ void growCapacity(std::size_t current, std::size_t need, std::size_t largest, Gr
     }
 }
 
+// Calls grow(capacity) for a capacity of at least `need` with an eighth to
+// spare, or exactly `need` when that cannot be had: for room taken ahead of
+// use, whose spare part a 32-bit process pays for in full, and whose growth
+// copies little or nothing.
+template <class Grow>
+void growModestly(std::size_t current, std::size_t need, Grow grow) {
+    if (need <= current) return;
+    try {
+        grow(need + need / 8);
+    } catch (const std::bad_alloc&) {
+        grow(need);
+    }
+}
+
 // Makes room for `extra` more elements of `v`, as growCapacity does.
 template <class Vector>
 void reserveRoom(Vector& v, std::size_t extra) {

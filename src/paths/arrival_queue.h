@@ -89,14 +89,16 @@ private:
 // The arrays of a search's queue, kept from one search to the next.
 class ArrivalQueueMemory {
 public:
-    // Room for `arrivals` pushes into one queue, grown by doubling. Throws
-    // std::bad_alloc with the old room kept.
+    // Room for `arrivals` pushes into one queue, grown by an eighth more than
+    // asked. Throws std::bad_alloc with the old room kept.
     void reserve(std::size_t arrivals);
     std::size_t capacity() const { return capacity_; }
     // An empty queue over these arrays (one at a time).
     ArrivalQueue open() { return ArrivalQueue(heap_.get(), nodeOf_.get(), capacity_); }
 
 private:
+    void allocate(std::size_t capacity);
+
     // Left uninitialised: a push writes each entry before anything reads it,
     // and pages never reached cost nothing.
     std::unique_ptr<std::uint64_t[]> heap_;

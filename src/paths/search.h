@@ -16,7 +16,7 @@ namespace viapath {
 class ShortestPathSearch {
 public:
     // Sizes the scratch for searches over graphs of at most `arcs` arcs
-    // (list entries), growing it by doubling. Throws std::bad_alloc with the
+    // (list entries), with an eighth to spare. Throws std::bad_alloc with the
     // scratch still valid for its old size.
     void reserve(std::size_t arcs) { queue_.reserve(arcs); }
 
