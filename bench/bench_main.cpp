@@ -3,6 +3,7 @@
 //   viapath_bench [--data=DIR] [--out=DIR] [--max-grid-nodes=N] [--reps=N]
 //                 [--only=REGEX] [benchmark flags]
 //   viapath_bench --memory=NETWORK   one memory measurement, one line out
+//   viapath_bench --write-topology=NETWORK --out=DIR   DIR/NETWORK.topo, for the floor hosts
 //   viapath_bench --profile=NETWORK [--repeat=N]   searches only, for callgrind
 //
 // Every network is first loaded into every implementation and the distances
@@ -38,6 +39,7 @@ struct Options {
     int reps = 5;
     std::string memory, profile;
     int repeat = 20;
+    std::string writeTopology;
 };
 
 struct Shape {
@@ -316,6 +318,15 @@ int memoryMode(const Options& o) {
     return 2;
 }
 
+int writeTopologyMode(const Options& o) {
+    for (const auto& s : catalogue(o.dataDir, 4000000)) {
+        if (s.name != o.writeTopology) continue;
+        return writeTopologyFile(s.make(), o.outDir + "/" + s.name + ".topo") ? 0 : 1;
+    }
+    std::fprintf(stderr, "no network %s\n", o.writeTopology.c_str());
+    return 2;
+}
+
 int profileMode(const Options& o) {
     for (const auto& s : catalogue(o.dataDir, 4000000)) {
         if (s.name != o.profile) continue;
@@ -348,7 +359,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string v;
         if (takeOption(argv[i], "--data=", o.dataDir) || takeOption(argv[i], "--out=", o.outDir) ||
-            takeOption(argv[i], "--memory=", o.memory) || takeOption(argv[i], "--profile=", o.profile))
+            takeOption(argv[i], "--memory=", o.memory) || takeOption(argv[i], "--profile=", o.profile) ||
+            takeOption(argv[i], "--write-topology=", o.writeTopology))
             continue;
         if (takeOption(argv[i], "--max-grid-nodes=", v)) o.maxGridNodes = std::stol(v);
         else if (takeOption(argv[i], "--reps=", v)) o.reps = std::stoi(v);
@@ -356,6 +368,7 @@ int main(int argc, char** argv) {
         else rest.push_back(argv[i]);
     }
     if (!o.memory.empty()) return memoryMode(o);
+    if (!o.writeTopology.empty()) return writeTopologyMode(o);
     if (!o.profile.empty()) return profileMode(o);
     topoDir = o.outDir;
 

@@ -1,113 +1,109 @@
-// An alternative heap measured beside the library's search: the same
-// visiting order as viapath::ShortestPathSearch (key = distance bits << 32 |
-// arrival number) from a 4-ary heap of (key, node) entries with a settled flag
-// per node, instead of the library's binary heap of bare keys with an arrival
-// table. Kept to show what the heap's shape is worth.
+// Other queues measured beside the library's, through the library's own
+// search loop (viapath::dijkstra): the same visiting order (distance, then
+// arrival), so distances and predecessors must come out identical.
+//
+// FourAryEntryQueue: a 4-ary heap of (key, node) entries, no arrival table.
 #include <algorithm>
-#include <cstring>
+#include <memory>
+#include <vector>
 
-#include "network/graph.h"
-#include "paths/search.h"
-#include "peers.h"
+#include "heap_probe.h"
+#include "paths/arrival_queue.h"
+#include "paths/dijkstra.h"
+#include "paths/float_bits.h"
 
 namespace bench {
 
 namespace {
 
-struct Entry {
+struct KeyedNode {
     std::uint64_t key;
-    std::uint32_t node;
+    viapath::NodeIndex node;
 };
 
-class LazyHeapSearch final : public OneToAll {
+class FourAryEntryQueue {
 public:
-    explicit LazyHeapSearch(const ArcArrays& a)
-        : firstOut_(a.firstOut), distance_(a.nodeCount), predecessor_(a.nodeCount), settled_(a.nodeCount) {
-        arcs_.reserve(a.arcCount());
-        for (std::size_t e = 0; e < a.arcCount(); ++e) arcs_.push_back(viapath::Arc{a.head[e], a.length[e]});
-        heap_.reserve(a.arcCount() + 1);
-    }
-    void run(std::uint32_t source) override {
-        std::fill(distance_.begin(), distance_.end(), viapath::kUnreachedDistance);
-        std::fill(predecessor_.begin(), predecessor_.end(), viapath::kNoNode);
-        std::fill(settled_.begin(), settled_.end(), 0);
-        heap_.clear();
-        distance_[source] = 0.0f;
-        predecessor_[source] = source;
-        std::uint32_t arrival = 0;
-        std::uint32_t cursor = source;
-        for (;;) {
-            settled_[cursor] = 1;
-            const float base = distance_[cursor];
-            for (std::uint32_t e = firstOut_[cursor]; e < firstOut_[cursor + 1]; ++e) {
-                const std::uint32_t t = arcs_[e].to;
-                if (settled_[t]) continue;
-                const float candidate = base + arcs_[e].length;
-                if (!(candidate < distance_[t])) continue;
-                distance_[t] = candidate;
-                predecessor_[t] = cursor;
-                std::uint32_t bits;
-                std::memcpy(&bits, &candidate, 4);
-                push(Entry{(std::uint64_t{bits} << 32) | arrival++, t});
-            }
-            for (;;) {
-                if (heap_.empty()) return;
-                cursor = pop();
-                if (!settled_[cursor]) break;  // an older entry of a node already settled
-            }
-        }
-    }
-    float distance(std::uint32_t v) const override { return distance_[v]; }
-    const std::vector<std::uint32_t>& predecessors() const { return predecessor_; }
-
-private:
-    void push(Entry e) {
-        std::size_t at = heap_.size();
-        heap_.push_back(e);
+    struct Entry {
+        viapath::NodeIndex node;
+        float distance;
+    };
+    explicit FourAryEntryQueue(KeyedNode* heap) : heap_(heap) {}
+    bool empty() const { return size_ == 0; }
+    void push(viapath::NodeIndex node, float distance) {
+        const KeyedNode item{(std::uint64_t{viapath::bitsOf(distance)} << 32) | arrivals_++, node};
+        std::size_t at = size_++;
         while (at > 0) {
             const std::size_t parent = (at - 1) / 4;
-            if (heap_[parent].key <= e.key) break;
+            if (heap_[parent].key <= item.key) break;
             heap_[at] = heap_[parent];
             at = parent;
         }
-        heap_[at] = e;
+        heap_[at] = item;
     }
-    std::uint32_t pop() {
-        const std::uint32_t top = heap_[0].node;
-        const Entry e = heap_.back();
-        heap_.pop_back();
-        const std::size_t size = heap_.size();
-        if (size == 0) return top;
+    Entry pop() {
+        const KeyedNode top = heap_[0];
+        const KeyedNode last = heap_[--size_];
         std::size_t at = 0;
         for (;;) {
             const std::size_t first = at * 4 + 1;
-            if (first >= size) break;
+            if (first >= size_) break;
             std::size_t best = first;
-            const std::size_t last = std::min(first + 4, size);
-            for (std::size_t c = first + 1; c < last; ++c)
+            const std::size_t end = std::min(first + 4, size_);
+            for (std::size_t c = first + 1; c < end; ++c)
                 if (heap_[c].key < heap_[best].key) best = c;
-            if (e.key <= heap_[best].key) break;
+            if (last.key <= heap_[best].key) break;
             heap_[at] = heap_[best];
             at = best;
         }
-        heap_[at] = e;
-        return top;
+        if (size_ > 0) heap_[at] = last;
+        return Entry{top.node, viapath::floatOf(static_cast<std::uint32_t>(top.key >> 32))};
     }
+    // The top and its four children.
+    std::size_t likelyNextCount() const { return size_ < 5 ? size_ : 5; }
+    viapath::NodeIndex likelyNext(std::size_t k) const { return heap_[k].node; }
 
-    std::vector<std::uint32_t> firstOut_;
-    std::vector<viapath::Arc> arcs_;
+private:
+    KeyedNode* heap_;
+    std::size_t size_ = 0;
+    std::uint32_t arrivals_ = 0;
+};
+
+struct FourAryEntryQueueMemory {
+    std::vector<KeyedNode> heap;
+    void reserve(std::size_t arrivals) { heap.resize(arrivals); }
+    FourAryEntryQueue open() { return FourAryEntryQueue(heap.data()); }
+};
+
+// One queue type on the library's arrays and loop.
+template <class QueueMemory>
+class QueueSearch final : public ProbeSearch {
+public:
+    explicit QueueSearch(const viapath::SearchGraph& g)
+        : graph_(g), distance_(g.nodeCount), predecessor_(g.nodeCount) {
+        queue_.reserve(g.arcCount());
+    }
+    void run(std::uint32_t source) override {
+        viapath::dijkstra(viapath::ArrayArcs<false>{graph_.firstOut, graph_.arcs}, graph_.nodeCount,
+                          source, distance_.data(), predecessor_.data(), queue_);
+    }
+    const std::vector<float>& distances() const override { return distance_; }
+    const std::vector<std::uint32_t>& predecessors() const override { return predecessor_; }
+
+private:
+    viapath::SearchGraph graph_;
     std::vector<float> distance_;
     std::vector<std::uint32_t> predecessor_;
-    std::vector<std::uint8_t> settled_;
-    std::vector<Entry> heap_;
+    QueueMemory queue_;
 };
 
 }  // namespace
 
-std::unique_ptr<OneToAll> makeLazyHeapSearch(const ArcArrays& g) { return std::make_unique<LazyHeapSearch>(g); }
+std::unique_ptr<ProbeSearch> makeLibraryQueueSearch(const viapath::SearchGraph& g) {
+    return std::make_unique<QueueSearch<viapath::ArrivalQueueMemory>>(g);
+}
 
-const std::vector<std::uint32_t>& lazyHeapPredecessors(const OneToAll& search) {
-    return static_cast<const LazyHeapSearch&>(search).predecessors();
+std::unique_ptr<ProbeSearch> makeFourAryEntrySearch(const viapath::SearchGraph& g) {
+    return std::make_unique<QueueSearch<FourAryEntryQueueMemory>>(g);
 }
 
 }  // namespace bench

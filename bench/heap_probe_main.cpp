@@ -1,20 +1,14 @@
-// Compares the 4-ary alternative with viapath's search code on the same
-// arrays: every distance and every predecessor must be identical, then both
-// are timed (median of 7 rounds of 16 searches).
+// Compares other queues with viapath's on the same arrays, through the same
+// search loop: every distance and every predecessor must be identical, then
+// each is timed (median of 7 rounds of 16 searches).
 //   viapath_bench_heap_probe [--data=DIR] NETWORK...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
-#include "network/graph.h"
-#include "paths/search.h"
+#include "heap_probe.h"
 #include "workloads.h"
-
-namespace bench {
-std::unique_ptr<OneToAll> makeLazyHeapSearch(const ArcArrays& g);
-const std::vector<std::uint32_t>& lazyHeapPredecessors(const OneToAll& search);
-}
 
 int main(int argc, char** argv) {
     using namespace bench;
@@ -33,19 +27,16 @@ int main(int argc, char** argv) {
         std::vector<viapath::Arc> va;
         for (std::size_t e = 0; e < arcs.arcCount(); ++e) va.push_back(viapath::Arc{arcs.head[e], arcs.length[e]});
         const viapath::SearchGraph g{arcs.firstOut.data(), va.data(), arcs.nodeCount};
-        viapath::ShortestPathSearch search;
-        search.reserve(g);
-        std::vector<float> dist(arcs.nodeCount);
-        std::vector<viapath::NodeIndex> pred(arcs.nodeCount);
-        auto lazy = makeLazyHeapSearch(arcs);
+        const auto library = makeLibraryQueueSearch(g);
+        const auto other = makeFourAryEntrySearch(g);
         const auto sources = pickSources(net, 16, 4242);
         std::size_t differ = 0;
         for (std::int32_t s : sources) {
-            search.run(g, static_cast<std::uint32_t>(s - 1), dist.data(), pred.data());
-            lazy->run(static_cast<std::uint32_t>(s - 1));
-            const auto& lp = lazyHeapPredecessors(*lazy);
+            library->run(static_cast<std::uint32_t>(s - 1));
+            other->run(static_cast<std::uint32_t>(s - 1));
             for (std::uint32_t v = 0; v < arcs.nodeCount; ++v)
-                differ += (lazy->distance(v) != dist[v]) + (lp[v] != pred[v]);
+                differ += (other->distances()[v] != library->distances()[v]) +
+                          (other->predecessors()[v] != library->predecessors()[v]);
         }
         auto time = [&](auto&& one) {
             std::vector<double> rounds;
@@ -57,9 +48,10 @@ int main(int argc, char** argv) {
             std::sort(rounds.begin(), rounds.end());
             return rounds[3];
         };
-        const double tv = time([&](std::uint32_t s) { search.run(g, s, dist.data(), pred.data()); });
-        const double tl = time([&](std::uint32_t s) { lazy->run(s); });
-        std::printf("%-10s distances or predecessors differing: %zu; viapath heap %.0f us, 4-ary (key, node) heap %.0f us, ratio %.2f\n",
+        const double tv = time([&](std::uint32_t s) { library->run(s); });
+        const double tl = time([&](std::uint32_t s) { other->run(s); });
+        std::printf("%-10s distances or predecessors differing: %zu; viapath queue %.0f us, "
+                    "4-ary (key, node) heap %.0f us, ratio %.2f\n",
                     entry.name.c_str(), differ, tv, tl, tv / tl);
         status |= differ != 0;
     }

@@ -56,7 +56,7 @@ public:
         }
         distance_.resize(n);
         predecessor_.resize(n);
-        search_.reserve(viapath::SearchGraph{firstOut_.data(), arcs_.data(), n});
+        search_.reserve(arcs_.size());
     }
     void run(std::uint32_t source) override {
         const viapath::SearchGraph g{firstOut_.data(), arcs_.data(), distance_.size()};

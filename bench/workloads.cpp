@@ -92,7 +92,7 @@ Agreement checkAgreement(Workload& w, std::size_t sourceCount) {
     Agreement a;
     viapath::Engine& engine = *w.engine;
     const viapath::NodeIds& ids = engine.network().nodes();
-    const viapath::Graph& fwd = engine.network().forward();
+    const viapath::SearchResults& fwd = engine.forwardResults();
     const std::uint32_t n = w.arcs.nodeCount;
     std::vector<float> mine(n);
     for (std::size_t k = 0; k < sourceCount && k < w.sources.size(); ++k) {
@@ -103,7 +103,7 @@ Agreement checkAgreement(Workload& w, std::size_t sourceCount) {
         }
         for (std::uint32_t v = 0; v < n; ++v) {
             const viapath::NodeIndex x = ids.find(static_cast<std::int32_t>(v + 1));
-            mine[v] = x == viapath::kNoNode ? kUnreached : fwd.distance(x);
+            mine[v] = x == viapath::kNoNode ? kUnreached : fwd.distanceOf(x);
         }
         const auto s = static_cast<std::uint32_t>(source - 1);
         w.bgl->run(s);

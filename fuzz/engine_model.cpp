@@ -216,12 +216,12 @@ EngineModel::Result EngineModel::result(std::int32_t id, bool forward) const {
     const Network& net = engine_.network();
     const NodeIndex v = net.nodes().find(id);
     VIAPATH_FUZZ_EXPECT(v != kNoNode, "node %d is missing", id);
-    const Graph& g = forward ? net.forward() : net.reverse();
-    const NodeIndex p = g.predecessor(v);
-    if (p == kNoNode) return Result{false, 0, g.distance(v)};
+    const SearchResults& g = forward ? engine_.forwardResults() : engine_.reverseResults();
+    const NodeIndex p = g.predecessorOf(v);
+    if (p == kNoNode) return Result{false, 0, g.distanceOf(v)};
     VIAPATH_FUZZ_EXPECT(p < net.nodes().size(), "node %d has a predecessor index %u out of range",
                         id, p);
-    return Result{true, net.nodes().id(p), g.distance(v)};
+    return Result{true, net.nodes().id(p), g.distanceOf(v)};
 }
 
 void EngineModel::checkIds() const {
@@ -350,7 +350,7 @@ void EngineModel::checkSearch(bool forward) const {
 
 void EngineModel::checkStructure(bool forward) const {
     const Network& net = engine_.network();
-    const Graph& g = forward ? net.forward() : net.reverse();
+    const LinkStore& g = forward ? net.forward() : net.reverse();
     const std::size_t n = order_.size();
     struct Entry {
         std::int32_t linkId;

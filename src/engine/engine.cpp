@@ -1,59 +1,71 @@
 #include "engine/engine.h"
 
 #include <limits>
+#include <new>
+
+#include "network/growth.h"
 
 namespace viapath {
 
 bool Engine::insLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB, double length,
                      std::int32_t direction) noexcept {
     try {
+        // The searches' room before the link: a failure leaves nothing stored.
+        reserveSearchRoom(network_.nodes().size() + 2, network_.forward().entryCount() + 2);
         return network_.insertLink(linkId, nodeA, nodeB, length, direction);
     } catch (...) {
         return false;
     }
 }
 
-SearchGraph Engine::prepare(Graph& g) {
-    const SearchGraph form = g.searchForm();
-    search_.reserve(form);
-    return form;
+void Engine::reserveSearchRoom(std::size_t nodes, std::size_t arcs) {
+    search_.reserve(arcs);
+    forward_.reserve(nodes);
+    reverse_.reserve(nodes);
+    growModestly(viaRoom_, nodes, [this](std::size_t room) {
+        via_.reserve(room);
+        viaRoom_ = room;
+    });
+}
+
+void Engine::search(LinkStore& links, NodeIndex source, SearchResults& results) noexcept {
+    try {
+        const SearchGraph form = links.searchForm();
+        search_.run(form, source, results);
+    } catch (const std::bad_alloc&) {
+        search_.run(links, source, results);
+    }
 }
 
 bool Engine::stp(std::int32_t source) noexcept {
     const NodeIndex s = network_.nodes().find(source);
     if (s == kNoNode) return false;
     try {
-        Graph& g = network_.forward();
-        const SearchGraph form = prepare(g);
-        search_.run(form, s, g.distances(), g.predecessors());
-        return true;
+        // Taken already, unless the links came in bulk from a file.
+        reserveSearchRoom(network_.nodes().size(), network_.forward().entryCount());
     } catch (...) {
         return false;
     }
+    search(network_.forward(), s, forward_);
+    return true;
 }
 
 bool Engine::stps(std::int32_t nodeA, std::int32_t nodeB) noexcept {
     const NodeIndex a = network_.nodes().find(nodeA);
     if (a == kNoNode) return false;
     try {
-        // All memory first, so that nothing fails once the searches begin.
-        Graph& fwd = network_.forward();
-        Graph& rev = network_.reverse();
-        const SearchGraph fwdForm = prepare(fwd);
-        // A network of two-way links only is its own reverse: one search form
-        // serves both searches, and half the arcs stay in the cache.
-        const SearchGraph revForm = network_.everyLinkTwoWay() ? fwdForm : prepare(rev);
-        via_.reserve(network_.nodes().size());
-
-        search_.run(fwdForm, a, fwd.distances(), fwd.predecessors());
-        const NodeIndex b = network_.nodes().find(nodeB);
-        if (b == kNoNode) return false;
-        search_.run(revForm, b, rev.distances(), rev.predecessors());
-        via_.rebuild(network_, b);
-        return true;
+        reserveSearchRoom(network_.nodes().size(), network_.forward().entryCount());
     } catch (...) {
         return false;
     }
+    search(network_.forward(), a, forward_);
+    const NodeIndex b = network_.nodes().find(nodeB);
+    if (b == kNoNode) return false;
+    // In a network of two-way links only, reverse() is the forward store: one
+    // search form for both, and half the arcs stay in the cache.
+    search(network_.reverse(), b, reverse_);
+    via_.rebuild(network_.nodes(), forward_, reverse_, b);
+    return true;
 }
 
 std::int32_t Engine::viaQuery(std::int32_t mode) const noexcept {
@@ -78,8 +90,8 @@ std::int32_t Engine::pi(std::int32_t nodeId, std::int32_t mode) const noexcept {
         const std::size_t p = via_.positionOf(v);
         return p == 0 ? -1 : static_cast<std::int32_t>(p);
     }
-    const Graph& g = mode == 1 ? network_.forward() : network_.reverse();
-    const NodeIndex before = g.predecessor(v);
+    const SearchResults& r = mode == 1 ? forward_ : reverse_;
+    const NodeIndex before = r.predecessorOf(v);
     return before == kNoNode ? -1 : nodes.id(before);
 }
 
@@ -94,10 +106,10 @@ double Engine::pv(std::int32_t nodeId, std::int32_t mode) const noexcept {
     if (mode != 1 && mode != -1 && mode != 0) return -1.0;
     const NodeIndex v = network_.nodes().find(nodeId);
     if (v == kNoNode) return -1.0;
-    if (mode == 1) return network_.forward().distance(v);
-    if (mode == -1) return network_.reverse().distance(v);
-    return static_cast<double>(network_.forward().distance(v)) +
-           static_cast<double>(network_.reverse().distance(v));
+    if (mode == 1) return forward_.distanceOf(v);
+    if (mode == -1) return reverse_.distanceOf(v);
+    return static_cast<double>(forward_.distanceOf(v)) +
+           static_cast<double>(reverse_.distanceOf(v));
 }
 
 std::int32_t Engine::linkId(std::int32_t nodeA, std::int32_t nodeB,

@@ -30,14 +30,27 @@ public:
     Network& network() { return network_; }
     const Network& network() const { return network_; }
     PositionRegistry& positions() { return positions_; }
+    // The trees of the last searches: stp and the first search of stps fill
+    // the forward one, the second search of stps the reverse one.
+    SearchResults& forwardResults() { return forward_; }
+    const SearchResults& forwardResults() const { return forward_; }
+    const SearchResults& reverseResults() const { return reverse_; }
 
 private:
-    // Builds the search form of `g` and sizes the scratch; may throw.
-    SearchGraph prepare(Graph& g);
+    // Room for the searches of a network of `nodes` nodes and `arcs` arcs
+    // per graph: taken when links are inserted, so that a search of a node
+    // that exists never fails for memory. Throws std::bad_alloc.
+    void reserveSearchRoom(std::size_t nodes, std::size_t arcs);
+    // One search over `links` into `results`: on its search form, or on its
+    // lists when there is no memory to lay the form out.
+    void search(LinkStore& links, NodeIndex source, SearchResults& results) noexcept;
     std::int32_t viaQuery(std::int32_t mode) const noexcept;
 
     Network network_;
+    SearchResults forward_;
+    SearchResults reverse_;
     ViaList via_;
+    std::size_t viaRoom_ = 0;  // nodes the via list has room for
     PositionRegistry positions_;
     ShortestPathSearch search_;
 };

@@ -75,7 +75,9 @@ VIAPATH_API viapath_bool VIAPATH_CALL ReadTopoFile(const char* path) {
 }
 
 VIAPATH_API viapath_bool VIAPATH_CALL SaveStpFile(const char* path, int mode) {
-    return guarded(kFalse, [&] { return viapath::saveStpFile(theEngine.network(), path, mode); });
+    return guarded(kFalse, [&] {
+        return viapath::saveStpFile(theEngine.network(), theEngine.forwardResults(), path, mode);
+    });
 }
 
 }  // extern "C"

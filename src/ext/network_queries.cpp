@@ -14,7 +14,7 @@ std::int32_t treeLink(const Engine& engine, std::int32_t node) noexcept {
     const NodeIndex v = network.nodes().find(node);
     if (v == kNoNode) return -2;
     std::int32_t link = -1;
-    return treeLinkId(network.forward(), v, link) ? link : -1;
+    return treeLinkId(network.forward(), engine.forwardResults(), v, link) ? link : -1;
 }
 
 bool denseIndices(const Engine& engine, const std::int32_t* ids, std::int32_t count,

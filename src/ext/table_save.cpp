@@ -19,7 +19,8 @@ int saveTable(Engine& engine, const char* path, int mode, int threads,
         ExportOptions options;
         options.threads = threads > 0 ? static_cast<unsigned>(threads) : defaultThreadCount();
         CallbackExportView view(progress, user);
-        if (saveStpFileWithView(engine.network(), path, mode, view, options)) return VIAPATH_OK;
+        if (saveStpFileWithView(engine.network(), engine.forwardResults(), path, mode, view, options))
+            return VIAPATH_OK;
         if (view.failed()) {
             const char* reason = view.error() != 0 ? std::strerror(view.error()) : "write failed";
             return fail(VIAPATH_E_IO, "cannot %s %s: %s", view.failedCreating() ? "create" : "write",

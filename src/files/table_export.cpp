@@ -39,8 +39,10 @@ std::int16_t signedLow16Bits(int mode) {
 // messages, all against the view.
 class TableExport final : public ExportEvents, private RowSink {
 public:
-    TableExport(Network& network, const char* path, int mode, ExportView& view, unsigned threads)
+    TableExport(Network& network, SearchResults& lastRow, const char* path, int mode,
+                ExportView& view, unsigned threads)
         : network_(network),
+          lastRow_(lastRow),
           hasPath_(path != nullptr),
           path_(path ? path : ""),
           mode_(signedLow16Bits(mode)),
@@ -97,7 +99,7 @@ private:
         if (mode_ == 0 || mode_ == 1) {
             rowCount_ = network_.nodes().size();
             const CellKind kind = mode_ == 0 ? CellKind::kPredecessor : CellKind::kDistance;
-            if (writeTableRows(network_, kind, threads_, *this) == RowsOutcome::kFailed) {
+            if (writeTableRows(network_, lastRow_, kind, threads_, *this) == RowsOutcome::kFailed) {
                 // Rows that ran out of memory leave a sound file: only a file
                 // that failed reports so.
                 if (!out_.close() || writeFailed_) reportWriteFailure();
@@ -134,6 +136,7 @@ private:
     }
 
     Network& network_;
+    SearchResults& lastRow_;
     const bool hasPath_;
     const std::string path_;  // the worker's own copy
     const std::int16_t mode_;
@@ -181,10 +184,10 @@ std::string progressCaption(int percent) {
     return text;
 }
 
-bool saveStpFileWithView(Network& network, const char* path, int mode, ExportView& view,
-                         const ExportOptions& options) noexcept {
+bool saveStpFileWithView(Network& network, SearchResults& lastRow, const char* path, int mode,
+                         ExportView& view, const ExportOptions& options) noexcept {
     try {
-        TableExport job(network, path, mode, view, options.threads);
+        TableExport job(network, lastRow, path, mode, view, options.threads);
         try {
             view.runDialog(job);
         } catch (...) {
@@ -196,10 +199,10 @@ bool saveStpFileWithView(Network& network, const char* path, int mode, ExportVie
     }
 }
 
-bool saveStpFile(Network& network, const char* path, int mode) noexcept {
+bool saveStpFile(Network& network, SearchResults& lastRow, const char* path, int mode) noexcept {
     try {
         const std::unique_ptr<ExportView> view = makeExportView();
-        return saveStpFileWithView(network, path, mode, *view);
+        return saveStpFileWithView(network, lastRow, path, mode, *view);
     } catch (...) {
         return false;
     }

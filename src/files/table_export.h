@@ -28,9 +28,9 @@
 //   view only shows the export, and no exception ends the worker.
 // - A node with id 0 gets its own predecessor in the mode-0 table, like any
 //   other node.
-// - After the export the forward graph holds the results of the search from
-//   the last source written (the highest id, or the last row before a
-//   cancel); nothing else of the network changes.
+// - After the export `lastRow` holds the results of the search from the last
+//   source written (the highest id, or the last row before a cancel); the
+//   network does not change.
 // - Percentages are row × 100 / N, truncated, computed without overflow.
 #pragma once
 
@@ -39,6 +39,7 @@
 namespace viapath {
 
 class Network;
+struct SearchResults;
 
 struct ExportOptions {
     // Threads that compute rows; 0 lets the export choose (see
@@ -51,13 +52,14 @@ struct ExportOptions {
 // ascending node id) to `path`. mode's low 16 bits, as a signed value: 0
 // predecessor ids (int32 cells), 1 distances (float64 cells), any other an
 // empty file. True only when the whole table was written and then accepted
-// with the button. Never leaves a thread running.
-bool saveStpFileWithView(Network& network, const char* path, int mode, ExportView& view,
-                         const ExportOptions& options = ExportOptions{}) noexcept;
+// with the button. Never leaves a thread running. `lastRow` is left with the
+// search from the last source written, as after a plain search from it.
+bool saveStpFileWithView(Network& network, SearchResults& lastRow, const char* path, int mode,
+                         ExportView& view, const ExportOptions& options = ExportOptions{}) noexcept;
 
 // SaveStpFile as every host sees it: saveStpFileWithView behind the
 // platform's own view (the progress dialog on Windows, a view that accepts
 // the finished table by itself elsewhere).
-bool saveStpFile(Network& network, const char* path, int mode) noexcept;
+bool saveStpFile(Network& network, SearchResults& lastRow, const char* path, int mode) noexcept;
 
 }  // namespace viapath

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "files/little_endian.h"
@@ -44,7 +45,7 @@ void encodeRow(const TableInput& in, const float* distance, const NodeIndex* pre
 struct Scratch {
     explicit Scratch(const TableInput& input)
         : in(input), distance(input.form.nodeCount), predecessor(input.form.nodeCount) {
-        search.reserve(in.form);
+        search.reserve(in.form.arcCount());
     }
     void compute(std::size_t row, unsigned char* out) {
         search.run(in.form, (*in.order)[row], distance.data(), predecessor.data());
@@ -56,16 +57,17 @@ struct Scratch {
     std::vector<NodeIndex> predecessor;
 };
 
-// Rows on the calling thread, searching straight into the forward graph's
-// own result arrays: the last row leaves the graph holding the search from the last source.
-RowsOutcome singleThreaded(const TableInput& in, Graph& forward, RowSink& sink) {
+// Rows on the calling thread, searching straight into `lastRow`: the last
+// row leaves it holding the search from the last source.
+RowsOutcome singleThreaded(const TableInput& in, SearchResults& lastRow, RowSink& sink) {
     ShortestPathSearch search;
-    search.reserve(in.form);
+    search.reserve(in.form.arcCount());
+    lastRow.reserve(in.n);
     std::vector<unsigned char> row(in.rowBytes);
     for (std::size_t r = 0; r < in.n; ++r) {
         if (sink.stopRequested()) return RowsOutcome::kStopped;
-        search.run(in.form, (*in.order)[r], forward.distances(), forward.predecessors());
-        encodeRow(in, forward.distances(), forward.predecessors(), row.data());
+        search.run(in.form, (*in.order)[r], lastRow);
+        encodeRow(in, lastRow.distance.data(), lastRow.predecessor.data(), row.data());
         if (!sink.writeRow(row.data(), row.size())) return RowsOutcome::kFailed;
         sink.rowWritten(r + 1);
     }
@@ -74,13 +76,17 @@ RowsOutcome singleThreaded(const TableInput& in, Graph& forward, RowSink& sink) 
 
 using ParallelRows = OrderedRows<Scratch, unsigned char>;
 
-// Leaves the results of the search from the last delivered source in the
-// forward graph, as after a plain search from that node.
-void finish(ParallelRows& rows, const TableInput& in, Graph& forward) {
+// Leaves the results of the search from the last delivered source in
+// `lastRow`, as after a plain search from that node: in a worker's arrays,
+// which need no allocation.
+void finish(ParallelRows& rows, const TableInput& in, SearchResults& lastRow) {
     rows.finish();
-    if (rows.delivered() > 0 && rows.hasWorker())
-        rows.firstWorker().search.run(in.form, (*in.order)[rows.delivered() - 1],
-                                      forward.distances(), forward.predecessors());
+    if (rows.delivered() > 0 && rows.hasWorker()) {
+        Scratch& worker = rows.firstWorker();
+        std::swap(lastRow.distance, worker.distance);
+        std::swap(lastRow.predecessor, worker.predecessor);
+        worker.search.run(in.form, (*in.order)[rows.delivered() - 1], lastRow);
+    }
 }
 
 // More threads than anybody means: the rest of a larger count is ignored.
@@ -121,11 +127,11 @@ unsigned rowThreadCount(unsigned requested, std::size_t nodes, std::size_t arcs,
     return t;
 }
 
-RowsOutcome writeTableRows(Network& network, CellKind kind, unsigned threads, RowSink& sink) {
-    Graph& forward = network.forward();
+RowsOutcome writeTableRows(Network& network, SearchResults& lastRow, CellKind kind,
+                           unsigned threads, RowSink& sink) {
     TableInput in{};
     try {
-        in.form = forward.searchForm();
+        in.form = network.forward().searchForm();
         in.order = &network.nodes().ascending();
     } catch (...) {
         return RowsOutcome::kFailed;
@@ -147,13 +153,13 @@ RowsOutcome writeTableRows(Network& network, CellKind kind, unsigned threads, Ro
         }
         if (running > 0) {
             const RowsOutcome outcome = rows->deliver(sink);
-            finish(*rows, in, forward);
+            finish(*rows, in, lastRow);
             return outcome;
         }
-        if (rows) finish(*rows, in, forward);
+        if (rows) finish(*rows, in, lastRow);
     }
     try {
-        return singleThreaded(in, forward, sink);
+        return singleThreaded(in, lastRow, sink);
     } catch (...) {
         return RowsOutcome::kFailed;
     }

@@ -7,8 +7,8 @@
 // flight, never the whole table. The sink is asked whether to go on before
 // each row; a row that has begun is always delivered whole.
 //
-// Afterwards the forward graph holds the results of the search from the
-// last source delivered, as after a plain search from that node.
+// Afterwards `lastRow` holds the results of the search from the last source
+// delivered, as after a plain search from that node.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,7 @@
 namespace viapath {
 
 class Network;
+struct SearchResults;
 
 enum class CellKind {
     kPredecessor,  // int32: id of the node before, the source's own id, -1 unreached
@@ -43,7 +44,8 @@ enum class RowsOutcome { kComplete, kStopped, kFailed };
 // threads: how many threads compute rows, as rowThreadCount() settles it; 1
 // computes them on the calling thread alone. kFailed when memory runs out
 // before the first row or the sink refuses a row.
-RowsOutcome writeTableRows(Network& network, CellKind kind, unsigned threads, RowSink& sink);
+RowsOutcome writeTableRows(Network& network, SearchResults& lastRow, CellKind kind,
+                           unsigned threads, RowSink& sink);
 
 // At most this many bytes of scratch for all row helpers together: a
 // sixteenth of a 32-bit address space (256 MiB), where the network and the

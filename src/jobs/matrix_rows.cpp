@@ -21,7 +21,7 @@ struct MatrixInput {
 struct MatrixWorker {
     explicit MatrixWorker(const MatrixInput& input)
         : in(input), distance(input.form.nodeCount), predecessor(input.form.nodeCount) {
-        search.reserve(in.form);
+        search.reserve(in.form.arcCount());
     }
     void compute(std::size_t row, float* out) {
         search.run(in.form, in.sources[row], distance.data(), predecessor.data());

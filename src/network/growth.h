@@ -8,32 +8,52 @@
 
 namespace viapath {
 
-// Makes room for `extra` more elements, doubling so that repeated calls stay
-// amortised O(1). Throws std::bad_alloc (or length_error) with `v` unchanged.
-// When the doubled block cannot be had (a 32-bit address space runs out of
-// large free blocks long before it runs out of memory), it settles for a
-// little room or the exact size, so a large network still gains its last
-// links.
-template <class Vector>
-void reserveRoom(Vector& v, std::size_t extra) {
-    const std::size_t need = v.size() + extra;
-    if (need <= v.capacity()) return;
-    std::size_t grown = v.capacity() < 16 ? 16 : v.capacity() * 2;
-    if (grown < need || grown > v.max_size()) grown = need;
+// Calls grow(capacity) for a capacity of at least `need`, doubling `current`
+// so that repeated calls stay amortised O(1). When the doubled block cannot
+// be had (a 32-bit address space runs out of large free blocks long before
+// it runs out of memory), it settles for a little room or the exact size, so
+// a large network still gains its last links. grow must throw
+// std::bad_alloc (or length_error) with nothing changed; so does this.
+template <class Grow>
+void growCapacity(std::size_t current, std::size_t need, std::size_t largest, Grow grow) {
+    if (need <= current) return;
+    std::size_t grown = current < 16 ? 16 : current * 2;
+    if (grown < need || grown > largest) grown = need;
     try {
-        v.reserve(grown);
+        grow(grown);
     } catch (const std::bad_alloc&) {
         if (grown == need) throw;
         const std::size_t some = need + need / 16;
         if (some < grown) {
             try {
-                v.reserve(some);
+                grow(some);
                 return;
             } catch (const std::bad_alloc&) {
             }
         }
-        v.reserve(need);
+        grow(need);
     }
+}
+
+// Calls grow(capacity) for a capacity of at least `need` with an eighth to
+// spare, or exactly `need` when that cannot be had: for room taken ahead of
+// use, whose spare part a 32-bit process pays for in full, and whose growth
+// copies little or nothing.
+template <class Grow>
+void growModestly(std::size_t current, std::size_t need, Grow grow) {
+    if (need <= current) return;
+    try {
+        grow(need + need / 8);
+    } catch (const std::bad_alloc&) {
+        grow(need);
+    }
+}
+
+// Makes room for `extra` more elements of `v`, as growCapacity does.
+template <class Vector>
+void reserveRoom(Vector& v, std::size_t extra) {
+    growCapacity(v.capacity(), v.size() + extra, v.max_size(),
+                 [&v](std::size_t capacity) { v.reserve(capacity); });
 }
 
 }  // namespace viapath

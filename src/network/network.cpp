@@ -6,29 +6,12 @@
 
 namespace viapath {
 
-Network::Network(Network&& other) noexcept
-    : nodes_(std::move(other.nodes_)),
-      forward_(std::move(other.forward_)),
-      reverse_(std::move(other.reverse_)),
-      oneWayLinks_(other.oneWayLinks_) {
-    if (reverse_.isMirror()) reverse_.mirror(forward_);
-}
-
-Network& Network::operator=(Network&& other) noexcept {
-    nodes_ = std::move(other.nodes_);
-    forward_ = std::move(other.forward_);
-    reverse_ = std::move(other.reverse_);
-    oneWayLinks_ = other.oneWayLinks_;
-    if (reverse_.isMirror()) reverse_.mirror(forward_);
-    return *this;
-}
-
 NodeIndex Network::nodeFor(std::int32_t id) noexcept {
     bool created = false;
     const NodeIndex v = nodes_.findOrAdd(id, created);
     if (created) {
         forward_.addNode();
-        reverse_.addNode();
+        if (ownReverse_) reverse_.addNode();
     }
     return v;
 }
@@ -37,8 +20,11 @@ void Network::reserveRoom(std::size_t nodes, std::size_t entriesPerGraph,
                           std::int32_t smallestId, std::int32_t largestId, bool oneWay) {
     nodes_.reserveRoom(nodes, smallestId, largestId);
     forward_.reserveRoom(nodes, entriesPerGraph);
-    if (oneWay) reverse_.detach(nodes, entriesPerGraph);
-    reverse_.reserveRoom(nodes, entriesPerGraph);
+    if (oneWay && !ownReverse_) {
+        reverse_ = LinkStore::copyWithRoom(forward_, nodes, entriesPerGraph);
+        ownReverse_ = true;
+    }
+    if (ownReverse_) reverse_.reserveRoom(nodes, entriesPerGraph);
 }
 
 bool Network::insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB,
@@ -52,24 +38,23 @@ bool Network::insertLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t n
 
 bool Network::insertReservedLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB,
                                  double length, std::int32_t direction) noexcept {
-    // A one-way link into a mirrored reverse graph had no room reserved.
-    if (!storable(direction)) return false;
+    if (!roomReservedFor(direction)) return false;
     const float stored = storedLength(length);
     const NodeIndex a = nodeFor(nodeA);
     const NodeIndex b = nodeFor(nodeB);
     if (direction == 1) {
         forward_.addLink(linkId, a, b, stored);
         reverse_.addLink(linkId, b, a, stored);
-        ++oneWayLinks_;
     } else if (direction == -1) {
         forward_.addLink(linkId, b, a, stored);
         reverse_.addLink(linkId, a, b, stored);
-        ++oneWayLinks_;
     } else {
         forward_.addLink(linkId, a, b, stored);
         forward_.addLink(linkId, b, a, stored);
-        reverse_.addLink(linkId, a, b, stored);
-        reverse_.addLink(linkId, b, a, stored);
+        if (ownReverse_) {
+            reverse_.addLink(linkId, a, b, stored);
+            reverse_.addLink(linkId, b, a, stored);
+        }
     }
     return true;
 }
@@ -77,32 +62,32 @@ bool Network::insertReservedLink(std::int32_t linkId, std::int32_t nodeA, std::i
 void Network::insertReservedLinks(LinkInput* links, std::size_t count) {
     std::size_t entriesPerGraph = 0;
     for (std::size_t k = 0; k < count; ++k)
-        if (storable(links[k].direction)) entriesPerGraph += links[k].direction == 0 ? 2 : 1;
+        if (roomReservedFor(links[k].direction)) entriesPerGraph += links[k].direction == 0 ? 2 : 1;
     // Everything that can allocate, before anything is stored; the node
     // count to come is bounded by the ids' reserved room.
     const std::size_t nodesAfter = std::min(nodes_.capacity(), nodes_.size() + 2 * count);
-    Graph::BatchRoom forwardRoom = forward_.roomForBatch(nodesAfter, entriesPerGraph);
-    Graph::BatchRoom reverseRoom = reverse_.roomForBatch(nodesAfter, entriesPerGraph);
+    LinkStore::NewBase forwardBase = forward_.allocateNewBase(nodesAfter, entriesPerGraph);
+    LinkStore::NewBase reverseBase;
+    if (ownReverse_) reverseBase = reverse_.allocateNewBase(nodesAfter, entriesPerGraph);
 
     // The nodes first, all at once in each graph; the links keep their
     // nodes' indices in place of the ids.
     const std::size_t before = nodes_.size();
     for (std::size_t k = 0; k < count; ++k) {
         LinkInput& l = links[k];
-        if (!storable(l.direction)) continue;
+        if (!roomReservedFor(l.direction)) continue;
         bool created = false;
         l.nodeA = static_cast<std::int32_t>(nodes_.findOrAdd(l.nodeA, created));
         l.nodeB = static_cast<std::int32_t>(nodes_.findOrAdd(l.nodeB, created));
-        oneWayLinks_ += l.direction != 0;
     }
     forward_.addNodes(nodes_.size() - before);
-    reverse_.addNodes(nodes_.size() - before);
+    if (ownReverse_) reverse_.addNodes(nodes_.size() - before);
     // The entries of each graph in the order insertReservedLink adds them.
     const auto entries = [links, count, this](bool reversed) {
         return [links, count, reversed, this](auto emit) {
             for (std::size_t k = 0; k < count; ++k) {
                 const LinkInput& l = links[k];
-                if (!storable(l.direction)) continue;
+                if (!roomReservedFor(l.direction)) continue;
                 const auto a = static_cast<NodeIndex>(l.nodeA), b = static_cast<NodeIndex>(l.nodeB);
                 const std::int32_t d = reversed ? -l.direction : l.direction;
                 if (d >= 0) emit(l.linkId, a, b, l.length);
@@ -110,13 +95,13 @@ void Network::insertReservedLinks(LinkInput* links, std::size_t count) {
             }
         };
     };
-    forward_.addBatch(forwardRoom, entries(false));
-    reverse_.addBatch(reverseRoom, entries(true));
+    forward_.addBulk(forwardBase, entries(false));
+    if (ownReverse_) reverse_.addBulk(reverseBase, entries(true));
 }
 
 std::int32_t Network::linkId(std::int32_t nodeA, std::int32_t nodeB,
                              std::int32_t direction) const {
-    const Graph* g = direction == 1 ? &forward_ : direction == -1 ? &reverse_ : nullptr;
+    const LinkStore* g = direction == 1 ? &forward_ : direction == -1 ? &reverse() : nullptr;
     if (g == nullptr) return -1;
     const NodeIndex a = nodes_.find(nodeA);
     if (a == kNoNode) return -1;

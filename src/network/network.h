@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/rules.h"
-#include "network/graph.h"
+#include "network/link_store.h"
 #include "network/node_index.h"
 
 namespace viapath {
@@ -22,13 +22,11 @@ struct LinkInput {
 
 class Network {
 public:
-    // The reverse graph starts as a mirror of the forward one (see
-    // everyLinkTwoWay); moves keep it pointing at its own network's.
-    Network() { reverse_.mirror(forward_); }
+    Network() = default;
     Network(const Network&) = delete;
     Network& operator=(const Network&) = delete;
-    Network(Network&& other) noexcept;
-    Network& operator=(Network&& other) noexcept;
+    Network(Network&&) = default;
+    Network& operator=(Network&&) = default;
 
     // Stores one link. false for a direction other than 1, -1, 0 (nothing is
     // created). Throws std::bad_alloc with both graphs exactly as before.
@@ -55,29 +53,32 @@ public:
     // (-1) graph; -1 when there is none or for another direction.
     std::int32_t linkId(std::int32_t nodeA, std::int32_t nodeB, std::int32_t direction) const;
 
-    // True while every link was stored both ways: the reverse graph then holds
-    // exactly the forward graph's entries, in the same order, so it reads
-    // them from the forward graph instead of storing a copy. The first one-way
-    // link gives it its own.
-    bool everyLinkTwoWay() const { return oneWayLinks_ == 0; }
+    // The two-way mirror, decided here alone: while every link was stored
+    // both ways, the reverse graph holds exactly the forward graph's entries
+    // in the same order, so reverse() is the forward store itself (no copy,
+    // and one search form serves both directions). Before the first one-way
+    // link the reverse graph gets a store of its own, a copy of the forward one.
+    bool everyLinkTwoWay() const { return !ownReverse_; }
+    LinkStore& forward() { return forward_; }
+    const LinkStore& forward() const { return forward_; }
+    LinkStore& reverse() { return ownReverse_ ? reverse_ : forward_; }
+    const LinkStore& reverse() const { return ownReverse_ ? reverse_ : forward_; }
 
     NodeIds& nodes() { return nodes_; }
     const NodeIds& nodes() const { return nodes_; }
-    Graph& forward() { return forward_; }
-    Graph& reverse() { return reverse_; }
-    const Graph& forward() const { return forward_; }
-    const Graph& reverse() const { return reverse_; }
 
 private:
     NodeIndex nodeFor(std::int32_t id) noexcept;
-    bool storable(std::int32_t direction) const {
-        return direction == 0 || ((direction == 1 || direction == -1) && !reverse_.isMirror());
+    // Whether a link of `direction` can be stored in the room reserved: a
+    // one-way link needs the reverse graph's own store.
+    bool roomReservedFor(std::int32_t direction) const {
+        return direction == 0 || ((direction == 1 || direction == -1) && ownReverse_);
     }
 
     NodeIds nodes_;
-    Graph forward_;
-    Graph reverse_;
-    std::size_t oneWayLinks_ = 0;
+    LinkStore forward_;
+    LinkStore reverse_;  // empty while the reverse graph is the forward one
+    bool ownReverse_ = false;
 };
 
 }  // namespace viapath

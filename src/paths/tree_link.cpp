@@ -2,13 +2,14 @@
 
 namespace viapath {
 
-bool treeLinkId(const Graph& graph, NodeIndex v, std::int32_t& linkId) {
-    const NodeIndex u = graph.predecessor(v);
+bool treeLinkId(const LinkStore& links, const SearchResults& results, NodeIndex v,
+                std::int32_t& linkId) {
+    const NodeIndex u = results.predecessorOf(v);
     if (u == kNoNode || u == v) return false;
-    const float base = graph.distance(u);
-    const float reached = graph.distance(v);
+    const float base = results.distanceOf(u);
+    const float reached = results.distanceOf(v);
     bool found = false;
-    graph.forEachLink(u, [&](const ListEntry& entry) {
+    links.forEachLink(u, [&](const ListEntry& entry) {
         // Summed as a float, exactly as the search formed the candidate.
         const float candidate = base + entry.length;
         if (entry.to == v && usableArc(u, v, entry.length) && candidate == reached) {

@@ -10,12 +10,15 @@
 
 #include <cstdint>
 
-#include "network/graph.h"
+#include "network/link_store.h"
+#include "paths/search_results.h"
 
 namespace viapath {
 
-// The id of that link into `v` in `graph`'s last results; false for the
-// source, for a node the search did not reach and for one created since.
-bool treeLinkId(const Graph& graph, NodeIndex v, std::int32_t& linkId);
+// The id of that link into `v` in `results` of the last search over `links`;
+// false for the source, for a node the search did not reach and for one
+// created since.
+bool treeLinkId(const LinkStore& links, const SearchResults& results, NodeIndex v,
+                std::int32_t& linkId);
 
 }  // namespace viapath

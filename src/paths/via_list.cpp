@@ -18,23 +18,21 @@ void ViaList::reserve(std::size_t nodeCount) {
     if (keyOf_.capacity() < nodeCount) keyOf_.reserve(nodeCount);
 }
 
-void ViaList::rebuild(Network& network, NodeIndex end) noexcept {
-    const NodeIds& nodes = network.nodes();
-    const Graph& fwd = network.forward();
-    const Graph& rev = network.reverse();
+void ViaList::rebuild(const NodeIds& nodes, const SearchResults& fwd, const SearchResults& rev,
+                      NodeIndex end) noexcept {
     // Sorting by (total, id) equals a stable sort of the id-ordered walk by
     // total, since ids are unique; the walk order itself does not matter.
     entries_.clear();
     const std::size_t n = nodes.size();
     keyOf_.resize(n);
     for (NodeIndex v = 0; v < n; ++v) {
-        const NodeIndex before = fwd.predecessor(v);
-        const NodeIndex after = rev.predecessor(v);
+        const NodeIndex before = fwd.predecessorOf(v);
+        const NodeIndex after = rev.predecessorOf(v);
         if (before == kNoNode || after == kNoNode || before == after) {
             keyOf_[v] = kNotListed;
             continue;
         }
-        const float total = fwd.distance(v) + rev.distance(v);
+        const float total = fwd.distanceOf(v) + rev.distanceOf(v);
         const auto id = static_cast<std::uint32_t>(nodes.id(v)) ^ kSignBit;
         keyOf_[v] = (std::uint64_t{bitsOf(total)} << 32) | id;
         entries_.push_back(keyOf_[v]);
@@ -42,8 +40,8 @@ void ViaList::rebuild(Network& network, NodeIndex end) noexcept {
     radixSort(entries_.data(), buffer_.data(), histogram_.data(), entries_.size());
 
     std::size_t links = 0;
-    for (NodeIndex v = end; fwd.predecessor(v) != kNoNode && fwd.predecessor(v) != v;
-         v = fwd.predecessor(v))
+    for (NodeIndex v = end; fwd.predecessorOf(v) != kNoNode && fwd.predecessorOf(v) != v;
+         v = fwd.predecessorOf(v))
         ++links;
     front_ = std::min(links, entries_.size());
 }

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "network/network.h"
+#include "network/node_index.h"
+#include "paths/search_results.h"
 
 namespace viapath {
 
@@ -18,10 +19,12 @@ public:
 
     // Lists every node with a forward and a reverse predecessor that differ,
     // keyed by the float sum of its two distances, then drops one front entry
-    // per link of the forward route to `end`. Needs reserve(); allocates
-    // nothing. The nodes are walked in creation order: the sort by (total,
-    // id) gives the same list for any walk order.
-    void rebuild(Network& network, NodeIndex end) noexcept;
+    // per link of the forward route to `end`. Needs reserve() and results
+    // over all of `nodes`; allocates nothing. The nodes are walked in
+    // creation order: the sort by (total, id) gives the same list for any
+    // walk order.
+    void rebuild(const NodeIds& nodes, const SearchResults& fwd, const SearchResults& rev,
+                 NodeIndex end) noexcept;
 
     std::size_t size() const { return entries_.size() - front_; }
     // Entry k, counted from 1; k must be in 1..size().

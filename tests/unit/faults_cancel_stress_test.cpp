@@ -3,7 +3,7 @@
 // and one path. After every export: the call did not return while its worker
 // ran, one worker ran per export, the file holds whole rows of the table
 // (all of them exactly when the result is true), "OK" was shown exactly when
-// the result is true, and the forward graph holds the search of the last row
+// the result is true, and the forward results hold the search of the last row
 // written.
 //
 // VIAPATH_STRESS_RUNS sets the number of exports (scripts/tsan.sh runs a
@@ -155,7 +155,7 @@ TEST(FaultsCancelStress, PressesAtRandomMomentsLeaveWholeRows) {
         const Plan plan{pick == 0 ? Plan::kAtOnce : pick == 1 ? Plan::kAfterTheWorker : Plan::kAtPercent,
                         static_cast<int>(rng() % 101), static_cast<unsigned>(rng() % 3000)};
         PressingView view(plan);
-        const bool result = saveStpFileWithView(e.network(), path.c_str(), mode, view, ExportOptions{threads});
+        const bool result = saveStpFileWithView(e.network(), e.forwardResults(), path.c_str(), mode, view, ExportOptions{threads});
         view.returned.store(true);
         const std::string what = "run " + std::to_string(run) + " mode " + std::to_string(mode) +
                                  " threads " + std::to_string(threads);

@@ -148,7 +148,7 @@ TEST(FaultsIoExport, FullDiskGivesFalseAndKeepsTheNetwork) {
                 // The rows' searches may have run; the network may not change.
                 const std::string network = describe(e.network());
                 ScriptedView v;
-                EXPECT_FALSE(saveStpFileWithView(e.network(), t.path.c_str(), mode, v, ExportOptions{threads}));
+                EXPECT_FALSE(saveStpFileWithView(e.network(), e.forwardResults(), t.path.c_str(), mode, v, ExportOptions{threads}));
                 EXPECT_FALSE(showedOk(v));
                 EXPECT_EQ(describe(e.network()), network);
                 if (t.path != "/dev/full") {
@@ -168,12 +168,12 @@ TEST(FaultsIoExport, FullDiskGivesFalseAndKeepsTheNetwork) {
         buildGrid(tiny, 4);
         const std::string path = small.file("table.stp");
         ScriptedView fits;
-        EXPECT_TRUE(saveStpFileWithView(tiny.network(), path.c_str(), 1, fits));
+        EXPECT_TRUE(saveStpFileWithView(tiny.network(), tiny.forwardResults(), path.c_str(), 1, fits));
         EXPECT_EQ(readBytes(path.c_str()), expectedTable(tiny, 1));
     }
     TempPath elsewhere("faults_full");
     ScriptedView again;
-    EXPECT_TRUE(saveStpFileWithView(e.network(), elsewhere.c_str(), 0, again));
+    EXPECT_TRUE(saveStpFileWithView(e.network(), e.forwardResults(), elsewhere.c_str(), 0, again));
     EXPECT_TRUE(readBytes(elsewhere.c_str()) == tables[0]);
     if (!small.mounted()) GTEST_SKIP() << "no tmpfs could be mounted: only /dev/full was tried";
 }
@@ -228,7 +228,7 @@ TEST(FaultsIoExport, FifoWhoseReaderLeavesGivesFalseAndNoSignal) {
             });
             const bool blockedBefore = sigpipeBlocked();
             ScriptedView v;
-            EXPECT_FALSE(saveStpFileWithView(e.network(), fifo.c_str(), mode, v, ExportOptions{threads}));
+            EXPECT_FALSE(saveStpFileWithView(e.network(), e.forwardResults(), fifo.c_str(), mode, v, ExportOptions{threads}));
             reader.join();
             EXPECT_GT(taken.load(), 0);
             EXPECT_FALSE(showedOk(v));
@@ -298,7 +298,7 @@ TEST(FaultsIoExport, DirectoryAndReadOnlyPlacesGiveFalse) {
             SCOPED_TRACE(std::string(t.name) + ", mode " + std::to_string(mode));
             const std::string before = snapshot(e);
             ScriptedView v;
-            EXPECT_FALSE(saveStpFileWithView(e.network(), t.path.c_str(), mode, v));
+            EXPECT_FALSE(saveStpFileWithView(e.network(), e.forwardResults(), t.path.c_str(), mode, v));
             EXPECT_FALSE(showedOk(v));
             // Nothing was searched: the file could not be opened first.
             EXPECT_EQ(snapshot(e), before);

@@ -183,7 +183,7 @@ TEST(FaultsOutOfMemory, TableExportFailsCleanly) {
                 {
                     ScriptedView view;
                     alloc_faults::arm(k);
-                    result = saveStpFileWithView(e.network(), path.c_str(), mode, view, ExportOptions{threads});
+                    result = saveStpFileWithView(e.network(), e.forwardResults(), path.c_str(), mode, view, ExportOptions{threads});
                     // The view's log is freed while still armed, as a host's
                     // dialog would be.
                 }
@@ -205,7 +205,7 @@ TEST(FaultsOutOfMemory, TableExportFailsCleanly) {
                 ASSERT_EQ(reference::compareNetworks(e, model), "") << "allocation " << k;
                 // Fully usable: the same export without failures.
                 ScriptedView again;
-                ASSERT_TRUE(saveStpFileWithView(e.network(), path.c_str(), mode, again, ExportOptions{threads}))
+                ASSERT_TRUE(saveStpFileWithView(e.network(), e.forwardResults(), path.c_str(), mode, again, ExportOptions{threads}))
                     << "after allocation " << k << " failed";
                 ASSERT_TRUE(readBytes(path.c_str()) == table);
             }

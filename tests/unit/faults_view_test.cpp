@@ -57,7 +57,7 @@ TEST(FaultsExportView, ThrowingViewOperationsAreSkipped) {
             ThrowingView view;
             view.pressWhileRunning = pressWhileRunning;
             const bool result =
-                saveStpFileWithView(e.network(), path.c_str(), 0, view, ExportOptions{threads});
+                saveStpFileWithView(e.network(), e.forwardResults(), path.c_str(), 0, view, ExportOptions{threads});
             const std::size_t rowBytes = 30 * 4;
             const std::size_t size = readBytes(path.c_str()).size();
             EXPECT_GT(view.calls, 2);

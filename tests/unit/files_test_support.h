@@ -88,7 +88,7 @@ inline std::string describe(const Network& net) {
     std::string s;
     const NodeIds& ids = net.nodes();
     for (std::size_t v = 0; v < ids.size(); ++v) s += std::to_string(ids.id(v)) + " ";
-    for (const Graph* g : {&net.forward(), &net.reverse()}) {
+    for (const LinkStore* g : {&net.forward(), &net.reverse()}) {
         s += "|";
         for (std::size_t v = 0; v < g->nodeCount(); ++v)
             g->forEachLink(static_cast<NodeIndex>(v), [&](const ListEntry& r) {

@@ -27,7 +27,7 @@ std::uint32_t bitsOf(float f) {
 }
 
 // The lengths of node `from`'s entries in one graph, newest first.
-std::vector<float> storedLengths(const Engine& e, const Graph& g, std::int32_t from) {
+std::vector<float> storedLengths(const Engine& e, const LinkStore& g, std::int32_t from) {
     std::vector<float> out;
     const NodeIndex v = e.network().nodes().find(from);
     if (v == kNoNode) return out;
@@ -72,7 +72,7 @@ TEST(StoredLength, IsTheNearestFloatInEveryEntryOfBothGraphs) {
         Engine e;
         ASSERT_TRUE(e.insLink(1, 1, 2, c.given, 0));
         const Network& net = e.network();
-        for (const Graph* g : {&net.forward(), &net.reverse()})
+        for (const LinkStore* g : {&net.forward(), &net.reverse()})
             for (const std::int32_t from : {1, 2}) {
                 const std::vector<float> lengths = storedLengths(e, *g, from);
                 ASSERT_EQ(lengths.size(), 1u);

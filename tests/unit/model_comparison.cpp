@@ -40,7 +40,7 @@ std::string compareAt(const viapath::Engine& engine, const reference::Engine& mo
     return {};
 }
 
-std::string compareGraph(const char* name, const NodeIds& nodes, const Graph& graph,
+std::string compareGraph(const char* name, const NodeIds& nodes, const LinkStore& graph,
                          const reference::NodeSet& expected) {
     for (const auto& entry : expected.records) {
         const reference::node& n = entry.second;

@@ -1,7 +1,8 @@
 // Running out of memory, through the failing allocator of
 // support/alloc_faults.h. For every k along each operation (insLink on a
 // growing network, stp, stps, posToId): no exception escapes, a failed operation reports failure and
-// leaves everything as it was, and afterwards the engine goes on agreeing
+// leaves everything as it was (a search of a present node never fails: it
+// does without what it could not allocate), and afterwards the engine goes on agreeing
 // with the reference model.
 #include <gtest/gtest.h>
 
@@ -32,15 +33,16 @@ std::string difference(const Engine& engine, const reference::Engine& model) {
 
 // Runs `op` on the engine with the k-th allocation failing, for k = 0, 1,
 // ... until it runs without reaching the failure. After each failed attempt
-// the engine must still equal the model (which has not run `op`); `op` must
-// report failure then unless `mayCompleteDespiteFailure`. At the end the
-// model runs `op` too and both must agree.
+// the engine must still equal the model (which has not run `op`) and `op`
+// must report failure; a search instead must not fail at all (`isSearch`):
+// it completes as the model does. At the end the model runs `op` too and
+// both must agree.
 // Failed attempts so far, to show that failures were really injected.
 long failedAttempts = 0;
 
 template <class Op>
 void runThroughEveryFailure(Engine& engine, reference::Engine& model, const Op& op,
-                            const char* what) {
+                            const char* what, bool isSearch = false) {
     const std::size_t positionsBefore = engine.positions().size();
     const std::int32_t lastIdBefore = engine.positions().lastId();
     for (long k = 0;; ++k) {
@@ -60,8 +62,13 @@ void runThroughEveryFailure(Engine& engine, reference::Engine& model, const Op& 
             ASSERT_EQ(difference(engine, model), "") << what;
             return;
         }
-        // A failure was injected: the engine reports it and changed nothing.
         ++failedAttempts;
+        if (isSearch) {
+            ASSERT_EQ(result, op(model)) << what << ": allocation " << k << " failing";
+            ASSERT_EQ(difference(engine, model), "") << what << ", allocation " << k << " failing";
+            continue;
+        }
+        // A failure was injected: the engine reports it and changed nothing.
         ASSERT_TRUE(result == 0 || result == -1)
             << what << ": reported " << result << " with allocation " << k << " failing";
         ASSERT_EQ(difference(engine, model), "") << what << ", allocation " << k << " failing";
@@ -103,16 +110,18 @@ TEST(OutOfMemory, EveryOperationSurvivesEveryFailingAllocation) {
             const std::int32_t s = ids[rng() % ids.size()];
             const std::int32_t t = ids[rng() % ids.size()];
             runThroughEveryFailure(engine, model, [&](auto& e) -> std::int64_t { return e.stp(s); },
-                                   "stp");
+                                   "stp", true);
             if (::testing::Test::HasFatalFailure()) return;
             runThroughEveryFailure(engine, model,
-                                   [&](auto& e) -> std::int64_t { return e.stps(s, t); }, "stps");
+                                   [&](auto& e) -> std::int64_t { return e.stps(s, t); }, "stps",
+                                   true);
             // An insertion since the last search makes the next one rebuild.
             runThroughEveryFailure(engine, model,
                                    [&](auto& e) -> std::int64_t { return e.insLink(1, t, 99, 1.0, 0); },
                                    "insLink");
             runThroughEveryFailure(engine, model,
-                                   [&](auto& e) -> std::int64_t { return e.stps(t, s); }, "stps");
+                                   [&](auto& e) -> std::int64_t { return e.stps(t, s); }, "stps",
+                                   true);
         }
         if (::testing::Test::HasFatalFailure()) return;
     }

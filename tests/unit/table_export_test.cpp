@@ -27,7 +27,7 @@ struct Export {
 
 Export run(Engine& e, int mode, ScriptedView& view, unsigned threads = 0) {
     TempPath path("stp");
-    const bool result = saveStpFileWithView(e.network(), path.c_str(), mode, view, ExportOptions{threads});
+    const bool result = saveStpFileWithView(e.network(), e.forwardResults(), path.c_str(), mode, view, ExportOptions{threads});
     return {result, readBytes(path.c_str()), fileExists(path.c_str())};
 }
 
@@ -310,7 +310,7 @@ TEST(TableExportButton, CancelDuringRowKLeavesKRows) {
                 EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.end(), table.begin())) << k;
                 EXPECT_EQ(std::count(v.log.begin(), v.log.end(), "button:OK"), 0);
 
-                // The forward graph holds the search from the last row's source.
+                // The engine's forward results hold the search from the last row's source.
                 Engine fresh = chain(n);
                 fresh.stp(k);
                 for (int node = 1; node <= n; ++node) {
@@ -354,7 +354,7 @@ TEST(TableExportButton, OtherCommandsAreNotTheButton) {
         void setCaption(int) override {}
         void endDialog(std::uintptr_t) override {}
     } probe;
-    EXPECT_TRUE(saveStpFileWithView(e.network(), path.c_str(), 0, probe));
+    EXPECT_TRUE(saveStpFileWithView(e.network(), e.forwardResults(), path.c_str(), 0, probe));
     EXPECT_EQ(probe.handled, (std::vector<bool>{false, false, true}));
 }
 
@@ -386,31 +386,31 @@ TEST(TableExportFailures, UnwritableOrFullFileGivesFalse) {
     for (const Case& c : cases) {
         if (!fileExists("/dev/full") && std::string(c.path) == "/dev/full") continue;
         ScriptedView v;
-        EXPECT_FALSE(saveStpFileWithView(e.network(), c.path, c.mode, v)) << c.path << " " << c.mode;
+        EXPECT_FALSE(saveStpFileWithView(e.network(), e.forwardResults(), c.path, c.mode, v)) << c.path << " " << c.mode;
         EXPECT_EQ(std::count(v.log.begin(), v.log.end(), "button:OK"), 0) << c.path;
         // The worker ended the dialog itself (result 0): nobody pressed.
         EXPECT_EQ(v.log.back(), "end:0") << c.path << " " << c.mode;
         EXPECT_EQ(std::count(v.log.begin(), v.log.end(), "end:1"), 0) << c.path;
     }
     ScriptedView v;
-    EXPECT_FALSE(saveStpFileWithView(e.network(), nullptr, 0, v));
+    EXPECT_FALSE(saveStpFileWithView(e.network(), e.forwardResults(), nullptr, 0, v));
 }
 
 TEST(TableExportFiles, SecondExportReplacesTheFirst) {
     Engine big = chain(10), small = twoNodeExample();
     TempPath path("stp");
     ScriptedView a, b;
-    ASSERT_TRUE(saveStpFileWithView(big.network(), path.c_str(), 1, a));
-    ASSERT_TRUE(saveStpFileWithView(small.network(), path.c_str(), 0, b));
+    ASSERT_TRUE(saveStpFileWithView(big.network(), big.forwardResults(), path.c_str(), 1, a));
+    ASSERT_TRUE(saveStpFileWithView(small.network(), small.forwardResults(), path.c_str(), 0, b));
     EXPECT_EQ(readBytes(path.c_str()), expectedTable(small, 0));
 }
 
 TEST(TableExportFiles, HeadlessExportAcceptsTheFinishedTable) {
     Engine e = randomNetwork(5, 40, 90);
     TempPath path("stp");
-    ASSERT_TRUE(saveStpFile(e.network(), path.c_str(), 1));
+    ASSERT_TRUE(saveStpFile(e.network(), e.forwardResults(), path.c_str(), 1));
     EXPECT_EQ(readBytes(path.c_str()), expectedTable(e, 1));
-    EXPECT_FALSE(saveStpFile(e.network(), "/nonexistent-directory/table.stp", 1));
+    EXPECT_FALSE(saveStpFile(e.network(), e.forwardResults(), "/nonexistent-directory/table.stp", 1));
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "network/link_store.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "network/growth.h"
+
+namespace viapath {
+
+void LinkStore::reserveRoom(std::size_t nodes, std::size_t links) {
+    viapath::reserveRoom(recentHead_, nodes);
+    viapath::reserveRoom(recent_, links);
+}
+
+void LinkStore::addNode() noexcept { recentHead_.push_back(kNoLink); }
+
+void LinkStore::addNodes(std::size_t count) noexcept {
+    recentHead_.resize(recentHead_.size() + count, kNoLink);
+}
+
+void LinkStore::addLink(std::int32_t linkId, NodeIndex from, NodeIndex to, float length) noexcept {
+    const auto index = static_cast<LinkIndex>(recent_.size());
+    recent_.push_back(RecentLink{linkId, from, to, length, recentHead_[from]});
+    recentHead_[from] = index;
+}
+
+LinkStore LinkStore::copyWithRoom(const LinkStore& source, std::size_t nodes, std::size_t links) {
+    const std::vector<std::uint32_t>& firstOut = source.base_.firstOut;
+    const std::size_t entries = firstOut.empty() ? 0 : firstOut.back();
+    LinkStore copy;
+    Base& base = copy.base_;
+    base.firstOut.reserve(firstOut.size());
+    base.arcs.reset(new Arc[entries]);
+    base.linkIds.reset(new std::int32_t[entries]);
+    viapath::reserveRoom(copy.recentHead_, source.recentHead_.size() + nodes);
+    viapath::reserveRoom(copy.recent_, source.recent_.size() + links);
+
+    base.firstOut.assign(firstOut.begin(), firstOut.end());
+    std::copy(source.base_.arcs.get(), source.base_.arcs.get() + entries, base.arcs.get());
+    std::copy(source.base_.linkIds.get(), source.base_.linkIds.get() + entries, base.linkIds.get());
+    base.unusable = source.base_.unusable;
+    copy.recentHead_.assign(source.recentHead_.begin(), source.recentHead_.end());
+    copy.recent_.assign(source.recent_.begin(), source.recent_.end());
+    return copy;
+}
+
+LinkStore::NewBase LinkStore::allocateNewBase(std::size_t nodes, std::size_t entries) const {
+    NewBase fresh;
+    const std::size_t old = base_.firstOut.empty() ? 0 : base_.firstOut.back();
+    // Offsets are 32-bit; the sum cannot wrap, each part counts stored objects.
+    const std::size_t total = old + recent_.size() + entries;
+    if (total >= 0xFFFFFFFFu) throw std::bad_alloc();
+    fresh.base.firstOut.reserve(nodes + 1);
+    fresh.base.arcs.reset(new Arc[total]);
+    fresh.base.linkIds.reset(new std::int32_t[total]);
+    return fresh;
+}
+
+void LinkStore::copyOldEntriesBehindNew(NewBase& fresh) const noexcept {
+    const std::size_t n = nodeCount();
+    const std::vector<std::uint32_t>& old = base_.firstOut;
+    const std::size_t oldNodes = old.empty() ? 0 : old.size() - 1;
+    std::vector<std::uint32_t>& firstOut = fresh.base.firstOut;
+    Arc* arcs = fresh.base.arcs.get();
+    std::int32_t* linkIds = fresh.base.linkIds.get();
+    std::uint32_t at = 0;
+    for (std::size_t v = 0; v < n; ++v) {
+        const std::uint32_t newEnd = at + firstOut[v];
+        firstOut[v] = newEnd;
+        at = newEnd;
+        if (v >= oldNodes) continue;
+        const std::uint32_t begin = old[v], end = old[v + 1];
+        std::copy(base_.arcs.get() + begin, base_.arcs.get() + end, arcs + newEnd);
+        std::copy(base_.linkIds.get() + begin, base_.linkIds.get() + end, linkIds + newEnd);
+        at += end - begin;
+    }
+    firstOut[n] = at;
+    fresh.base.unusable = base_.unusable;
+}
+
+void LinkStore::placeRecent(NewBase& fresh) const noexcept {
+    for (const RecentLink& r : recent_) placeEntry(fresh, r.linkId, r.from, r.to, r.length);
+}
+
+void LinkStore::replaceBase(Base& fresh) noexcept {
+    base_ = std::move(fresh);
+    if (!recent_.empty()) {
+        std::vector<RecentLink>().swap(recent_);
+        std::fill(recentHead_.begin(), recentHead_.end(), kNoLink);
+    }
+}
+
+SearchGraph LinkStore::searchForm() {
+    const std::size_t n = nodeCount();
+    // Nodes come with links, so the base lacks nodes only while there are
+    // recent links; the check keeps the form whole all the same.
+    if (!recent_.empty() || base_.firstOut.size() != n + 1) {
+        NewBase fresh = allocateNewBase(n, 0);
+        addBulk(fresh, [](auto) {});
+    }
+    return SearchGraph{base_.firstOut.data(), base_.arcs.get(), n, base_.unusable != 0};
+}
+
+std::size_t LinkStore::entryCount() const {
+    return (base_.firstOut.empty() ? 0 : base_.firstOut.back()) + recent_.size();
+}
+
+}  // namespace viapath

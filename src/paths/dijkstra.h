@@ -1,0 +1,87 @@
+// Dijkstra's search, written once for any queue and any arc source: the
+// library's search (paths/search.cpp) and the benchmark's queue probes run
+// this same loop.
+//
+// Nodes are settled in order of distance and, among equal distances, in the
+// order in which they got that distance; a candidate must be strictly shorter
+// to replace a distance, and sums are formed in single precision. That is the
+// order of a distance-sorted list in which every improved node goes after all
+// nodes of its new distance.
+//
+// QueueMemory: open() -> a queue with empty(), push(node, distance), pop() ->
+// {node, distance}, likelyNextCount(), likelyNext(k), as ArrivalQueueMemory
+// and ArrivalQueue. Arcs: forEachArc(v,
+// relax(target, length)); queued(v) and upcoming(v), hints that v was queued
+// and is likely settled soon.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+#include "base/rules.h"
+#include "network/link_store.h"
+#include "paths/float_bits.h"
+
+namespace viapath {
+
+// The arcs of a search form: those of node v are arcs[firstOut[v] ..
+// firstOut[v+1]). With kSkipNegative, arcs of negative or NaN length are
+// passed over (the other unusable ones, self-loops and infinite lengths,
+// never pass a search's test anyway).
+template <bool kSkipNegative>
+struct ArrayArcs {
+    const std::uint32_t* firstOut;
+    const Arc* arcs;
+
+    template <class Relax>
+    void forEachArc(NodeIndex v, Relax relax) const {
+        const Arc* const end = arcs + firstOut[v + 1];
+        for (const Arc* arc = arcs + firstOut[v]; arc != end; ++arc) {
+            if (kSkipNegative && !(arc->length >= 0.0f)) continue;
+            relax(arc->to, arc->length);
+        }
+    }
+    // A queued node is settled soon: fetch where its arcs begin, and when it
+    // is about to be, the arcs themselves.
+    void queued(NodeIndex v) const { __builtin_prefetch(firstOut + v); }
+    void upcoming(NodeIndex v) const { __builtin_prefetch(arcs + firstOut[v]); }
+};
+
+// Fills distance[] and predecessor[] (n long) with the shortest-path tree
+// from `source`. The queue needs room for one arrival per arc.
+template <class QueueMemory, class Arcs>
+void dijkstra(const Arcs& graph, std::size_t n, NodeIndex source, float* distance,
+              NodeIndex* predecessor, QueueMemory& queueMemory) {
+    std::fill(distance, distance + n, kUnreachedDistance);
+    std::fill(predecessor, predecessor + n, kNoNode);
+    distance[source] = 0.0f;
+    predecessor[source] = source;
+    auto queue = queueMemory.open();
+    for (NodeIndex settled = source;;) {
+        const float base = distance[settled];
+        graph.forEachArc(settled, [&](NodeIndex target, float length) {
+            // A settled target never passes this test: its distance is at most
+            // the settled node's, and a candidate is at least that.
+            const float candidate = base + length;
+            if (!(candidate < distance[target])) return;
+            distance[target] = candidate;
+            predecessor[target] = settled;
+            graph.queued(target);
+            queue.push(target, candidate);
+        });
+        // The next node: the first entry that is still its node's distance.
+        for (;;) {
+            if (queue.empty()) return;
+            const auto next = queue.pop();
+            if (bitsOf(distance[next.node]) == bitsOf(next.distance)) {
+                settled = next.node;
+                break;
+            }
+        }
+        const std::size_t likely = queue.likelyNextCount();
+        if (likely > 0) __builtin_prefetch(distance + queue.likelyNext(0));
+        for (std::size_t k = 0; k < likely; ++k) graph.upcoming(queue.likelyNext(k));
+    }
+}
+
+}  // namespace viapath
