@@ -1,5 +1,4 @@
 // viapath matrix FILE.topo --sources S --targets T [--format csv|npy|json|bin] [-o OUT]
-#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -28,19 +27,6 @@ namespace {
 
 std::atomic<bool> gInterrupted{false};
 extern "C" void viapathToolMatrixInterrupt(int) { gInterrupted = true; }
-
-// Every node of the network, ascending.
-std::vector<std::int32_t> allNodes(const std::vector<Link>& links) {
-    std::vector<std::int32_t> ids;
-    for (const Link& l : links) {
-        if (!validDirection(l.direction)) continue;
-        ids.push_back(l.nodeA);
-        ids.push_back(l.nodeB);
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
-}
 
 // One node a line: an id, or a point X,Y (or @X,Y) snapped to its nearest
 // node. Blank lines, '#' comments and a first line of words are skipped.
@@ -123,11 +109,10 @@ int runMatrix(Args& args) {
     if (!parseInt32(threadsText, threads) || threads < 0) fail(kUsage, "--threads needs a whole number, 0 for all cores");
     const std::string path = pos[0];
     nodes.setTopology(path);
-    const LoadedNetwork net = loadNetwork("matrix", path);
-    const std::vector<std::int32_t> all =
-        sourcesPath == "all" || targetsPath == "all" ? allNodes(net.links) : std::vector<std::int32_t>{};
-    const std::vector<std::int32_t> sources = readNodeList("--sources", sourcesPath, nodes, all);
-    const std::vector<std::int32_t> targets = readNodeList("--targets", targetsPath, nodes, all);
+    const bool wantsAll = sourcesPath == "all" || targetsPath == "all";
+    const LoadedNetwork net = loadNetwork("matrix", path, wantsAll ? Keep::NodeIds : Keep::Nothing);
+    const std::vector<std::int32_t> sources = readNodeList("--sources", sourcesPath, nodes, net.nodeIds);
+    const std::vector<std::int32_t> targets = readNodeList("--targets", targetsPath, nodes, net.nodeIds);
 
     std::unique_ptr<MatrixOutput> output = openMatrixOutput(format, out, sources, targets);
     RowSink sink{output.get(), &sources};

@@ -98,7 +98,6 @@ const Command kCommands[] = {
      "                 one JSON line per pair with --json\n"
      "Exit status 3 when A or B is missing, 4 when B is unreachable, 7 when some\n"
      "pairs of PAIRS failed.\n"},
-#if defined(VIAPATH_TOOL_EXT)
     {"matrix", tool::runMatrix, "distances from chosen sources to chosen targets, on all cores",
      "usage: viapath matrix FILE.topo --sources S --targets T [--format csv|npy|json|bin]\n"
      "                      [-o OUT] [--threads N] [--metric planar|great-circle]\n"
@@ -126,7 +125,6 @@ const Command kCommands[] = {
      "the routes' box plus a margin are drawn, and very short or too many are\n"
      "thinned out, so large networks stay small. OUT.png, or --png beside OUT.svg,\n"
      "also makes a PNG through rsvg-convert (Debian package librsvg2-bin).\n"},
-#endif
     {"table", tool::runTable, "all-sources table of predecessors or distances",
      "usage: viapath table FILE.topo OUT [--mode pred|dist] [--dialog] [--json]\n"
      "Writes the table of every node's shortest-path results to OUT: one row per\n"
