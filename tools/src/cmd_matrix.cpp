@@ -93,6 +93,17 @@ extern "C" int VIAPATH_CALL viapathToolMatrixRow(void* user, std::int32_t row, c
     return gInterrupted ? 1 : 0;
 }
 
+// Why the matrix stopped after `done` of `total` rows.
+Failure matrixFailure(int status, const std::string& out, std::int32_t done, std::size_t total) {
+    const std::string rows = std::to_string(done) + " of " + std::to_string(total) + " rows";
+    if (status == VIAPATH_E_CANCELLED && gInterrupted)
+        return {kCancelled, "stopped: " + (out == "-" ? std::string("the output") : out) + " holds the first " +
+                                rows + ", each complete; run again for the whole matrix"};
+    if (status == VIAPATH_E_CANCELLED) return {kFailed, "cannot write " + out + " (disk full or not writable?)"};
+    if (status == VIAPATH_E_MEMORY) return {kFailed, "out of memory for the matrix; try fewer --threads"};
+    return {kFailed, std::string("the library could not compute the matrix: ") + viapath_last_error()};
+}
+
 }  // namespace
 
 int runMatrix(Args& args) {
@@ -125,14 +136,9 @@ int runMatrix(Args& args) {
     std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
     if (sink.draw) drawProgress(sink, true);
     const bool complete = status == VIAPATH_OK;
-    output->finish(complete);
-    const std::string rows = std::to_string(sink.done) + " of " + std::to_string(sources.size()) + " rows";
-    if (status == VIAPATH_E_CANCELLED && gInterrupted)
-        fail(kCancelled, "stopped: " + (out == "-" ? std::string("the output") : out) + " holds the first " + rows +
-                             ", each complete; run again for the whole matrix");
-    if (status == VIAPATH_E_CANCELLED) fail(kFailed, "cannot write " + out + " (disk full or not writable?)");
-    if (status == VIAPATH_E_MEMORY) fail(kFailed, "out of memory for the matrix; try fewer --threads");
-    if (!complete) fail(kFailed, std::string("the library could not compute the matrix: ") + viapath_last_error());
+    const Failure failure = complete ? Failure{kOk, ""} : matrixFailure(status, out, sink.done, sources.size());
+    output->finish(complete, failure);
+    if (!complete) throw failure;
     if (out != "-")
         std::fprintf(stderr, "wrote %s: %zu x %zu distances (%s)\n", out.c_str(), sources.size(), targets.size(),
                      format.c_str());
