@@ -67,7 +67,18 @@ def check_kind(tmp, kind):
         check(int(row.split(",")[0]) in acceptable(coords, p, lonlat)[1], "%s: matrix source %r -> %s" % (kind, p, row))
 
 
+def check_point_text(tmp):
+    """A point is echoed as it was typed, plain figures for plain numbers."""
+    topo = write_topo(os.path.join(tmp, "two.topo"), [(1, 1, 2, 1.0, 0)])
+    write_coords(os.path.join(tmp, "two.coords"), 0, {1: (60.0, 2400.0), 2: (-0.25, 1e20)})
+    for typed, shown in [("60,2400", "@60,2400 -> node 1"), ("-120,3000.5", "@-120,3000.5 -> node 1"),
+                         ("0.00012,123456789012", "@0.00012,123456789012 -> node"), ("1,2e20", "@1,2e+20 -> node 2")]:
+        status, out, err = run("route", topo, "@" + typed, 2)
+        check(status == 0 and out.startswith("A " + shown), "point %s shown as %r: %r %r" % (typed, shown, out, err))
+
+
 tmp = workdir()
+check_point_text(tmp)
 for kind in ("planar", "lonlat"):
     check_kind(tmp, kind)
 shutil.rmtree(tmp)
