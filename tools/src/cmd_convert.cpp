@@ -16,8 +16,8 @@ int runConvert(Args& args) {
     if (separator == ",") options.separator = ',';
     else if (separator == ";") options.separator = ';';
     else if (!separator.empty()) fail(kUsage, "--sep takes , or ; (the CSV field separator)");
-    const auto& pos = args.positionals(2, 2, "viapath convert IN OUT.topo [--sep ,|;] [--coords FILE.co] [--coords-kind KIND] "
-                                             "[--coords-out FILE] [--json]");
+    const auto& pos = args.positionals(2, 2, "viapath convert IN OUT.topo [--sep ,|;] [--coords FILE.co] "
+                                             "[--coords-kind KIND] [--coords-out FILE] [--json]");
     const std::string in = pos[0], out = pos[1];
     checkCoordsDestination(coordsRequested, in, out);
     refuseOverwritingInput(in, out);

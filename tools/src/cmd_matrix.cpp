@@ -97,9 +97,10 @@ extern "C" int VIAPATH_CALL viapathToolMatrixRow(void* user, std::int32_t row, c
 Failure matrixFailure(int status, const std::string& out, std::int32_t done, std::size_t total) {
     const std::string rows = std::to_string(done) + " of " + std::to_string(total) + " rows";
     if (status == VIAPATH_E_CANCELLED && gInterrupted)
-        return {kCancelled, "stopped: " + (out == "-" ? std::string("the output") : out) + " holds the first " +
-                                rows + ", each complete; run again for the whole matrix"};
-    if (status == VIAPATH_E_CANCELLED) return {kFailed, "cannot write " + out + " (disk full or not writable?)"};
+        return {kCancelled, "stopped: " + (out == "-" ? std::string("the output") : out) +
+                                " holds the first " + rows + ", each complete; run again for the whole matrix"};
+    if (status == VIAPATH_E_CANCELLED)
+        return {kFailed, "cannot write " + out + " (disk full or not writable?)"};
     if (status == VIAPATH_E_MEMORY) return {kFailed, "out of memory for the matrix; try fewer --threads"};
     return {kFailed, std::string("the library could not compute the matrix: ") + viapath_last_error()};
 }
@@ -136,7 +137,8 @@ int runMatrix(Args& args) {
     std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
     if (sink.draw) drawProgress(sink, true);
     const bool complete = status == VIAPATH_OK;
-    const Failure failure = complete ? Failure{kOk, ""} : matrixFailure(status, out, sink.done, sources.size());
+    const Failure failure =
+        complete ? Failure{kOk, ""} : matrixFailure(status, out, sink.done, sources.size());
     output->finish(complete, failure);
     if (!complete) throw failure;
     if (out != "-")

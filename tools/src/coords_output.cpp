@@ -92,7 +92,8 @@ CoordsRequest coordsRequest(Args& args) {
     return r;
 }
 
-void checkCoordsDestination(const CoordsRequest& request, const std::string& input, const std::string& topoPath) {
+void checkCoordsDestination(const CoordsRequest& request, const std::string& input,
+                            const std::string& topoPath) {
     if (!request.outFile.empty()) {
         refuseOverwritingInput(input, request.outFile);
         if (!request.dimacsFile.empty()) refuseOverwritingInput(request.dimacsFile, request.outFile);
@@ -118,7 +119,8 @@ bool coordsForConversion(const CoordsRequest& request, const std::vector<std::pa
     return true;
 }
 
-std::string writeCoordsFor(const std::string& topoPath, const CoordsRequest& request, const NodeCoords& coords) {
+std::string writeCoordsFor(const std::string& topoPath, const CoordsRequest& request,
+                           const NodeCoords& coords) {
     if (topoPath == "-" && request.outFile.empty()) {
         std::fprintf(stderr, "viapath convert: warning: the input's node coordinates were left out: with the "
                              "topology on standard output, give --coords-out FILE to keep them\n");

@@ -43,7 +43,8 @@ CoordsRequest coordsRequest(Args& args);
 // Refuses (kUsage) --coords when OUT.topo is standard output and no
 // --coords-out names a file, since there is no name to put the sidecar
 // beside, and a --coords-out that names the input or OUT.topo.
-void checkCoordsDestination(const CoordsRequest& request, const std::string& input, const std::string& topoPath);
+void checkCoordsDestination(const CoordsRequest& request, const std::string& input,
+                            const std::string& topoPath);
 
 // The coordinates a conversion gives: the request's .co file, or else the
 // CSV positions (positions[k] belongs to node id k + 1). False when there are
@@ -54,6 +55,7 @@ bool coordsForConversion(const CoordsRequest& request, const std::vector<std::pa
 // Writes the sidecar of OUT.topo (or the request's --coords-out) and returns
 // its path; "" when OUT.topo is standard output and no file was named, after
 // a warning that the coordinates were left out.
-std::string writeCoordsFor(const std::string& topoPath, const CoordsRequest& request, const NodeCoords& coords);
+std::string writeCoordsFor(const std::string& topoPath, const CoordsRequest& request,
+                           const NodeCoords& coords);
 
 }  // namespace tool

@@ -31,7 +31,8 @@ const Command kCommands[] = {
      "  --table FILE  keep the distance table in FILE (otherwise it is removed)\n"
      "  --json        print the results as one JSON object\n"},
     {"convert", tool::runConvert, "turn a DIMACS, PACE or CSV network into a topology file",
-     "usage: viapath convert IN OUT.topo [--sep ,|;] [--coords FILE.co] [--coords-kind KIND] [--json]\n"
+     "usage: viapath convert IN OUT.topo [--sep ,|;] [--coords FILE.co] [--coords-kind KIND]\n"
+     "                       [--coords-out FILE] [--json]\n"
      "Reads IN (a file, or - for standard input; xz or gzip compressed data is\n"
      "unpacked) and writes the topology file OUT.topo (- for standard output). IN\n"
      "may be:\n"
@@ -56,7 +57,10 @@ const Command kCommands[] = {
      "                       Y latitude in millionths of a degree\n"
      "  --coords-kind KIND   planar (projected, distances in their unit) or lonlat\n"
      "                       (degrees, great-circle metres); default lonlat for\n"
-     "                       --coords, planar for CSV coordinates\n"},
+     "                       --coords, planar for CSV coordinates\n"
+     "  --coords-out FILE    write the coordinates to FILE instead; needed with\n"
+     "                       --coords when OUT.topo is - (standard output), where\n"
+     "                       a CSV's coordinates are otherwise left out\n"},
     {"info", tool::runInfo, "check a topology file: counts, damage, components",
      "usage: viapath info FILE.topo [--json]\n"
      "Prints the header, the record count, the nodes, the links by direction,\n"
