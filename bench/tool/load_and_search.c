@@ -1,5 +1,6 @@
 /* The library's own cost of what `viapath route` does: ReadTopoFile, then one
- * stp, then (for the batch comparison) the mean of many stp calls. */
+ * stp, then (for the batch comparison) one stp from the source of every pair
+ * of PAIRS, the same searches the batch makes. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -13,18 +14,27 @@ static double now(void) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        fprintf(stderr, "usage: load_and_search FILE.topo SOURCE [REPEATS]\n");
+    if (argc < 4) {
+        fprintf(stderr, "usage: load_and_search FILE.topo SOURCE PAIRS\n");
         return 2;
     }
-    const int source = atoi(argv[2]), repeats = argc > 3 ? atoi(argv[3]) : 100;
+    const int source = atoi(argv[2]);
+    FILE* pairs = fopen(argv[3], "r");
+    if (!pairs) return 1;
     double t0 = now();
     if (!ReadTopoFile(argv[1])) return 1;
     double t1 = now();
     stp(source);
     double t2 = now();
-    for (int i = 0; i < repeats; ++i) stp(source + i % 1000);
+    int a, b, searches = 0;
+    while (fscanf(pairs, "%d %d", &a, &b) == 2) {
+        stp(a);
+        ++searches;
+    }
     double t3 = now();
-    printf("read_s %.4f first_stp_s %.4f mean_stp_s %.5f\n", t1 - t0, t2 - t1, (t3 - t2) / repeats);
+    fclose(pairs);
+    if (searches == 0) return 1;
+    printf("read_s %.4f first_stp_s %.4f mean_stp_s %.5f searches %d\n", t1 - t0, t2 - t1, (t3 - t2) / searches,
+           searches);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -87,9 +88,17 @@ std::string formatFloat(double value) {
 std::string formatDouble(double value) {
     if (!std::isfinite(value)) return formatFloat(value);
     char buf[64];
-    for (int digits = 1; digits <= 17; ++digits) {
+    int digits = 1;
+    for (; digits <= 17; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*g", digits, value);
         if (std::strtod(buf, nullptr) == value) break;
+    }
+    // %g turns to an exponent once the integer part has more digits than the
+    // precision: 60 would read 6e+01. Plain figures for everyday magnitudes.
+    const double magnitude = std::fabs(value);
+    if (std::strchr(buf, 'e') && magnitude >= 1e-4 && magnitude < 1e15) {
+        const int integerDigits = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+        std::snprintf(buf, sizeof buf, "%.*g", std::max(std::min(digits, 17), integerDigits), value);
     }
     return buf;
 }

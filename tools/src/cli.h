@@ -79,6 +79,10 @@ public:
     // it (main adds no JSON failure object after a command's own report).
     const std::string& text() const;
     static bool documentTaken() { return documentTaken_; }
+    // The text as a part of a larger document, which is not taken by this.
+    const std::string& part() const { return out_; }
+    // A document written in parts (the matrix) went to standard output.
+    static void markDocumentTaken() { documentTaken_ = true; }
 
 private:
     void separate();

@@ -16,8 +16,10 @@ int runConvert(Args& args) {
     if (separator == ",") options.separator = ',';
     else if (separator == ";") options.separator = ';';
     else if (!separator.empty()) fail(kUsage, "--sep takes , or ; (the CSV field separator)");
-    const auto& pos = args.positionals(2, 2, "viapath convert IN OUT.topo [--sep ,|;] [--coords FILE.co] [--coords-kind KIND] [--json]");
+    const auto& pos = args.positionals(2, 2, "viapath convert IN OUT.topo [--sep ,|;] [--coords FILE.co] "
+                                             "[--coords-kind KIND] [--coords-out FILE] [--json]");
     const std::string in = pos[0], out = pos[1];
+    checkCoordsDestination(coordsRequested, in, out);
     refuseOverwritingInput(in, out);
     OutputFile output(out);  // refuses a path that cannot take the file before any reading
     // With the topology file on standard output, the summary goes to standard error.
@@ -38,9 +40,13 @@ int runConvert(Args& args) {
         }
     }
     NodeCoords coords;
-    const bool hasCoords = coordsForConversion(coordsRequested, c.positionCoords, coords);
+    const bool converted = coordsForConversion(coordsRequested, c.positionCoords, coords);
     writeTopologyFile(output, c.links);
-    const std::string coordsPath = hasCoords ? writeCoordsBeside(out, coords) : "";
+    const std::string coordsPath = converted ? writeCoordsFor(out, coordsRequested, coords) : "";
+    const bool hasCoords = !coordsPath.empty();
+    if (!converted && !coordsRequested.outFile.empty())
+        std::fprintf(stderr, "viapath convert: warning: %s has no node coordinates; %s was not written\n",
+                     in == "-" ? "standard input" : in.c_str(), coordsRequested.outFile.c_str());
     const std::int32_t nodes = countNodes(c.links);
     std::int64_t byDirection[3] = {0, 0, 0};
     for (const Link& l : c.links) ++byDirection[l.direction + 1];

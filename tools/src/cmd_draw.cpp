@@ -184,7 +184,7 @@ int runDraw(Args& args) {
     const std::string path = pos[0];
     nodes.setTopology(path);
     const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
-    const LoadedNetwork net = loadNetwork("draw", path);
+    const LoadedNetwork net = loadNetwork("draw", path, Keep::Links);  // the network drawn around the routes
     nodes.loadCoords(true);
 
     const ViaAnswer via = rankVia(net.report.nodes, path, a.node, b.node, k > 0 ? k : 1, false);

@@ -1,5 +1,4 @@
 // viapath matrix FILE.topo --sources S --targets T [--format csv|npy|json|bin] [-o OUT]
-#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -28,19 +27,6 @@ namespace {
 
 std::atomic<bool> gInterrupted{false};
 extern "C" void viapathToolMatrixInterrupt(int) { gInterrupted = true; }
-
-// Every node of the network, ascending.
-std::vector<std::int32_t> allNodes(const std::vector<Link>& links) {
-    std::vector<std::int32_t> ids;
-    for (const Link& l : links) {
-        if (!validDirection(l.direction)) continue;
-        ids.push_back(l.nodeA);
-        ids.push_back(l.nodeB);
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
-}
 
 // One node a line: an id, or a point X,Y (or @X,Y) snapped to its nearest
 // node. Blank lines, '#' comments and a first line of words are skipped.
@@ -107,6 +93,18 @@ extern "C" int VIAPATH_CALL viapathToolMatrixRow(void* user, std::int32_t row, c
     return gInterrupted ? 1 : 0;
 }
 
+// Why the matrix stopped after `done` of `total` rows.
+Failure matrixFailure(int status, const std::string& out, std::int32_t done, std::size_t total) {
+    const std::string rows = std::to_string(done) + " of " + std::to_string(total) + " rows";
+    if (status == VIAPATH_E_CANCELLED && gInterrupted)
+        return {kCancelled, "stopped: " + (out == "-" ? std::string("the output") : out) +
+                                " holds the first " + rows + ", each complete; run again for the whole matrix"};
+    if (status == VIAPATH_E_CANCELLED)
+        return {kFailed, "cannot write " + out + " (disk full or not writable?)"};
+    if (status == VIAPATH_E_MEMORY) return {kFailed, "out of memory for the matrix; try fewer --threads"};
+    return {kFailed, std::string("the library could not compute the matrix: ") + viapath_last_error()};
+}
+
 }  // namespace
 
 int runMatrix(Args& args) {
@@ -123,11 +121,10 @@ int runMatrix(Args& args) {
     if (!parseInt32(threadsText, threads) || threads < 0) fail(kUsage, "--threads needs a whole number, 0 for all cores");
     const std::string path = pos[0];
     nodes.setTopology(path);
-    const LoadedNetwork net = loadNetwork("matrix", path);
-    const std::vector<std::int32_t> all =
-        sourcesPath == "all" || targetsPath == "all" ? allNodes(net.links) : std::vector<std::int32_t>{};
-    const std::vector<std::int32_t> sources = readNodeList("--sources", sourcesPath, nodes, all);
-    const std::vector<std::int32_t> targets = readNodeList("--targets", targetsPath, nodes, all);
+    const bool wantsAll = sourcesPath == "all" || targetsPath == "all";
+    const LoadedNetwork net = loadNetwork("matrix", path, wantsAll ? Keep::NodeIds : Keep::Nothing);
+    const std::vector<std::int32_t> sources = readNodeList("--sources", sourcesPath, nodes, net.nodeIds);
+    const std::vector<std::int32_t> targets = readNodeList("--targets", targetsPath, nodes, net.nodeIds);
 
     std::unique_ptr<MatrixOutput> output = openMatrixOutput(format, out, sources, targets);
     RowSink sink{output.get(), &sources};
@@ -140,14 +137,10 @@ int runMatrix(Args& args) {
     std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
     if (sink.draw) drawProgress(sink, true);
     const bool complete = status == VIAPATH_OK;
-    output->finish(complete);
-    const std::string rows = std::to_string(sink.done) + " of " + std::to_string(sources.size()) + " rows";
-    if (status == VIAPATH_E_CANCELLED && gInterrupted)
-        fail(kCancelled, "stopped: " + (out == "-" ? std::string("the output") : out) + " holds the first " + rows +
-                             ", each complete; run again for the whole matrix");
-    if (status == VIAPATH_E_CANCELLED) fail(kFailed, "cannot write " + out + " (disk full or not writable?)");
-    if (status == VIAPATH_E_MEMORY) fail(kFailed, "out of memory for the matrix; try fewer --threads");
-    if (!complete) fail(kFailed, std::string("the library could not compute the matrix: ") + viapath_last_error());
+    const Failure failure =
+        complete ? Failure{kOk, ""} : matrixFailure(status, out, sink.done, sources.size());
+    output->finish(complete, failure);
+    if (!complete) throw failure;
     if (out != "-")
         std::fprintf(stderr, "wrote %s: %zu x %zu distances (%s)\n", out.c_str(), sources.size(), targets.size(),
                      format.c_str());

@@ -10,9 +10,7 @@
 #include "network_load.h"
 #include "node_argument.h"
 #include "route_query.h"
-#if defined(VIAPATH_TOOL_EXT)
 #include "viapath_ext.h"
-#endif
 
 namespace tool {
 namespace {
@@ -34,11 +32,7 @@ Format formatOption(Args& args, bool batch) {
 NodePosition sidecarPositions(NodeArguments& nodes, const std::string& path) {
     nodes.loadCoords(true);
     return [path](std::int32_t node, double& x, double& y) {
-#if defined(VIAPATH_TOOL_EXT)
         if (viapath_node_coords(node, &x, &y) == VIAPATH_OK) return;
-#else
-        x = y = 0;
-#endif
         fail(kFailed, "node " + std::to_string(node) + " has no coordinates in the sidecar of " + path);
     };
 }

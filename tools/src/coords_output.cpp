@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "output_file.h"
 #include "text_input.h"
 
 namespace tool {
@@ -75,22 +76,33 @@ void writeCoordsFile(const std::string& path, const NodeCoords& coords) {
         putDouble(bytes, coords.xy[k].first);
         putDouble(bytes, coords.xy[k].second);
     }
-    const std::string part = path + ".part";
-    std::FILE* f = std::fopen(part.c_str(), "wb");
-    if (!f) fail(kFailed, "cannot create " + part + ": " + std::strerror(errno) + "; check the folder");
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written || std::rename(part.c_str(), path.c_str()) != 0) {
-        std::remove(part.c_str());
-        fail(kFailed, "cannot write " + path + " (disk full or not writable?)");
-    }
+    OutputFile out(path);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size())
+        fail(kFailed, "cannot write " + path + ": " + std::strerror(errno) + " (disk full?)");
+    out.commit();
 }
 
 CoordsRequest coordsRequest(Args& args) {
     CoordsRequest r;
     r.dimacsFile = args.option("--coords", "");
     r.kind = args.option("--coords-kind", "");
+    r.outFile = args.option("--coords-out", "");
     if (!r.kind.empty()) kindNamed(r.kind);
+    if (r.outFile == "-") fail(kUsage, "--coords-out needs a file name: the coordinates file is binary");
     return r;
+}
+
+void checkCoordsDestination(const CoordsRequest& request, const std::string& input,
+                            const std::string& topoPath) {
+    if (!request.outFile.empty()) {
+        refuseOverwritingInput(input, request.outFile);
+        if (!request.dimacsFile.empty()) refuseOverwritingInput(request.dimacsFile, request.outFile);
+        if (request.outFile == topoPath) fail(kUsage, "--coords-out names OUT.topo itself; give another file");
+        if (topoPath != "-") refuseOverwritingInput(topoPath, request.outFile);
+    }
+    if (topoPath == "-" && !request.dimacsFile.empty() && request.outFile.empty())
+        fail(kUsage, "with the topology on standard output, --coords needs --coords-out FILE for the "
+                     "coordinates (nothing was written)");
 }
 
 bool coordsForConversion(const CoordsRequest& request, const std::vector<std::pair<double, double>>& positions,
@@ -107,9 +119,14 @@ bool coordsForConversion(const CoordsRequest& request, const std::vector<std::pa
     return true;
 }
 
-std::string writeCoordsBeside(const std::string& topoPath, const NodeCoords& coords) {
-    if (topoPath == "-") fail(kUsage, "coordinates need a named OUT.topo for their file OUT.coords");
-    const std::string path = coordsPathFor(topoPath);
+std::string writeCoordsFor(const std::string& topoPath, const CoordsRequest& request,
+                           const NodeCoords& coords) {
+    if (topoPath == "-" && request.outFile.empty()) {
+        std::fprintf(stderr, "viapath convert: warning: the input's node coordinates were left out: with the "
+                             "topology on standard output, give --coords-out FILE to keep them\n");
+        return "";
+    }
+    const std::string path = request.outFile.empty() ? coordsPathFor(topoPath) : request.outFile;
     writeCoordsFile(path, coords);
     return path;
 }

@@ -32,12 +32,19 @@ NodeCoords readDimacsCoords(const std::string& path);
 // Writes the sidecar through a temporary beside it. Throws Failure.
 void writeCoordsFile(const std::string& path, const NodeCoords& coords);
 
-// convert's part: --coords FILE.co and --coords-kind planar|lonlat.
+// convert's part: --coords FILE.co, --coords-kind planar|lonlat and
+// --coords-out FILE.
 struct CoordsRequest {
     std::string dimacsFile;  // empty: none given
     std::string kind;        // empty: the source's own (degrees for .co, planar for CSV)
+    std::string outFile;     // empty: the sidecar beside OUT.topo
 };
 CoordsRequest coordsRequest(Args& args);
+// Refuses (kUsage) --coords when OUT.topo is standard output and no
+// --coords-out names a file, since there is no name to put the sidecar
+// beside, and a --coords-out that names the input or OUT.topo.
+void checkCoordsDestination(const CoordsRequest& request, const std::string& input,
+                            const std::string& topoPath);
 
 // The coordinates a conversion gives: the request's .co file, or else the
 // CSV positions (positions[k] belongs to node id k + 1). False when there are
@@ -45,7 +52,10 @@ CoordsRequest coordsRequest(Args& args);
 bool coordsForConversion(const CoordsRequest& request, const std::vector<std::pair<double, double>>& positions,
                          NodeCoords& coords);
 
-// Writes the sidecar of OUT.topo and returns its path.
-std::string writeCoordsBeside(const std::string& topoPath, const NodeCoords& coords);
+// Writes the sidecar of OUT.topo (or the request's --coords-out) and returns
+// its path; "" when OUT.topo is standard output and no file was named, after
+// a warning that the coordinates were left out.
+std::string writeCoordsFor(const std::string& topoPath, const CoordsRequest& request,
+                           const NodeCoords& coords);
 
 }  // namespace tool

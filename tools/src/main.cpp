@@ -31,7 +31,8 @@ const Command kCommands[] = {
      "  --table FILE  keep the distance table in FILE (otherwise it is removed)\n"
      "  --json        print the results as one JSON object\n"},
     {"convert", tool::runConvert, "turn a DIMACS, PACE or CSV network into a topology file",
-     "usage: viapath convert IN OUT.topo [--sep ,|;] [--coords FILE.co] [--coords-kind KIND] [--json]\n"
+     "usage: viapath convert IN OUT.topo [--sep ,|;] [--coords FILE.co] [--coords-kind KIND]\n"
+     "                       [--coords-out FILE] [--json]\n"
      "Reads IN (a file, or - for standard input; xz or gzip compressed data is\n"
      "unpacked) and writes the topology file OUT.topo (- for standard output). IN\n"
      "may be:\n"
@@ -56,7 +57,10 @@ const Command kCommands[] = {
      "                       Y latitude in millionths of a degree\n"
      "  --coords-kind KIND   planar (projected, distances in their unit) or lonlat\n"
      "                       (degrees, great-circle metres); default lonlat for\n"
-     "                       --coords, planar for CSV coordinates\n"},
+     "                       --coords, planar for CSV coordinates\n"
+     "  --coords-out FILE    write the coordinates to FILE instead; needed with\n"
+     "                       --coords when OUT.topo is - (standard output), where\n"
+     "                       a CSV's coordinates are otherwise left out\n"},
     {"info", tool::runInfo, "check a topology file: counts, damage, components",
      "usage: viapath info FILE.topo [--json]\n"
      "Prints the header, the record count, the nodes, the links by direction,\n"
@@ -98,7 +102,6 @@ const Command kCommands[] = {
      "                 one JSON line per pair with --json\n"
      "Exit status 3 when A or B is missing, 4 when B is unreachable, 7 when some\n"
      "pairs of PAIRS failed.\n"},
-#if defined(VIAPATH_TOOL_EXT)
     {"matrix", tool::runMatrix, "distances from chosen sources to chosen targets, on all cores",
      "usage: viapath matrix FILE.topo --sources S --targets T [--format csv|npy|json|bin]\n"
      "                      [-o OUT] [--threads N] [--metric planar|great-circle]\n"
@@ -126,7 +129,6 @@ const Command kCommands[] = {
      "the routes' box plus a margin are drawn, and very short or too many are\n"
      "thinned out, so large networks stay small. OUT.png, or --png beside OUT.svg,\n"
      "also makes a PNG through rsvg-convert (Debian package librsvg2-bin).\n"},
-#endif
     {"table", tool::runTable, "all-sources table of predecessors or distances",
      "usage: viapath table FILE.topo OUT [--mode pred|dist] [--dialog] [--json]\n"
      "Writes the table of every node's shortest-path results to OUT: one row per\n"

@@ -62,7 +62,7 @@ public:
         for (std::size_t k = 0; k < columns_; ++k) line += "," + (std::isinf(cells[k]) ? "" : formatFloat(cells[k]));
         sink_.write(line + "\n");
     }
-    void finish(bool) override { sink_.close(); }
+    void finish(bool, const Failure&) override { sink_.close(); }
 
 private:
     Sink sink_;
@@ -73,7 +73,7 @@ class JsonMatrix final : public MatrixOutput {
 public:
     JsonMatrix(const std::string& path, const std::vector<std::int32_t>& sources,
                const std::vector<std::int32_t>& targets)
-        : sink_(path), columns_(targets.size()), total_(sources.size()) {
+        : sink_(path), toStdout_(path == "-"), columns_(targets.size()), total_(sources.size()) {
         Json j;
         j.beginObject().field("command", "matrix").beginArray("sources");
         for (std::int32_t s : sources) j.value(s);
@@ -81,7 +81,7 @@ public:
         for (std::int32_t t : targets) j.value(t);
         j.endArray();
         // The object stays open: the rows follow, then the counts.
-        sink_.write(j.text() + ",\"distances\":[");
+        sink_.write(j.part() + ",\"distances\":[");
     }
     void row(std::int32_t, const float* cells) override {
         std::string line = rows_ ? ",\n[" : "\n[";
@@ -90,14 +90,19 @@ public:
         sink_.write(line + "]");
         ++rows_;
     }
-    void finish(bool complete) override {
-        sink_.write("],\"rows_written\":" + std::to_string(rows_) + ",\"rows_total\":" + std::to_string(total_) +
-                    ",\"complete\":" + (complete ? "true" : "false") + "}\n");
+    void finish(bool complete, const Failure& failure) override {
+        Json tail;  // the document's last fields, written after its open part
+        tail.beginObject().field("rows_written", static_cast<std::int64_t>(rows_))
+            .field("rows_total", static_cast<std::int64_t>(total_)).fieldBool("complete", complete);
+        if (!complete) tail.field("error", failure.message).field("status", failure.status);
+        sink_.write("]," + tail.endObject().part().substr(1) + "\n");
         sink_.close();
+        if (toStdout_) Json::markDocumentTaken();
     }
 
 private:
     Sink sink_;
+    bool toStdout_;
     std::size_t columns_, total_, rows_ = 0;
 };
 
@@ -125,7 +130,7 @@ public:
         sink_.write(floatCells(cells, columns_));
         ++written_;
     }
-    void finish(bool) override {
+    void finish(bool, const Failure&) override {
         if (written_ != rows_) sink_.patch(0, header(written_));
         sink_.close();
     }
@@ -165,7 +170,7 @@ public:
         sink_.write(floatCells(cells, columns_));
         ++written_;
     }
-    void finish(bool) override {
+    void finish(bool, const Failure&) override {
         std::string n;
         put32(n, static_cast<std::uint32_t>(written_));
         sink_.patch(20, n);

@@ -10,14 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
+
 namespace tool {
 
 class MatrixOutput {
 public:
     virtual ~MatrixOutput() = default;
     virtual void row(std::int32_t source, const float* cells) = 0;
-    // complete: every source's row was written. Throws Failure on a write error.
-    virtual void finish(bool complete) = 0;
+    // complete: every source's row was written; otherwise `failure` says why
+    // (JSON puts it in the document, so that a failure after the first rows
+    // on standard output still leaves one JSON document there). Throws
+    // Failure on a write error.
+    virtual void finish(bool complete, const Failure& failure) = 0;
 };
 
 // format: csv, npy, json or bin (layout in docs/formats.md). path "-" is

@@ -1,7 +1,6 @@
 #include "network_load.h"
 
 #include <cstdio>
-#include <unordered_map>
 
 #include "cli.h"
 #include "components.h"
@@ -10,10 +9,10 @@
 
 namespace tool {
 
-LoadedNetwork loadNetwork(const std::string& command, const std::string& path) {
+LoadedNetwork loadNetwork(const std::string& command, const std::string& path, Keep keep) {
     LoadedNetwork net;
-    const bool keepLinks = command != "via" && command != "table";
-    net.report = inspectTopologyFile(path, keepLinks ? &net.links : nullptr, Inspection::ForLoading);
+    net.report = inspectTopologyFile(path, keep == Keep::Links ? &net.links : nullptr, Inspection::ForLoading,
+                                     keep == Keep::NodeIds ? &net.nodeIds : nullptr);
     const TopologyReport& r = net.report;
     if (!r.headerComplete || r.headerLinks < 0 || r.missingRecords > 0)
         fail(kFailed, path + " is damaged (cut short or a bad header); run viapath info " + path);
@@ -37,44 +36,6 @@ std::string unreachedReason(const std::string& path, std::int32_t from, std::int
         return "node " + b + " is linked to node " + a + " but the shortest distance is 1e38 or more, beyond " +
                "the largest the library represents (its mark for unreached); lengths that large cannot be routed";
     return "node " + b + " cannot be reached from node " + a + "; they lie in different components (see viapath info)";
-}
-
-std::vector<std::int32_t> routeLinkIds(const std::vector<Link>& links,
-                                       const std::vector<std::int32_t>& nodes,
-                                       const std::vector<float>& distances) {
-    auto key = [](std::int32_t a, std::int32_t b) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
-    };
-    struct Best {
-        std::size_t step;
-        bool found = false;
-        float sum = 0;
-        std::int32_t linkId = -1;
-    };
-    std::unordered_map<std::uint64_t, Best> steps;
-    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) steps[key(nodes[i], nodes[i + 1])].step = i;
-    auto consider = [&](std::int32_t from, std::int32_t to, const Link& l) {
-        auto it = steps.find(key(from, to));
-        if (it == steps.end() || !usableLength(l.length)) return;
-        Best& b = it->second;
-        const float sum = distances[b.step] + static_cast<float>(l.length);
-        // File order is insertion order, so a later record is newer: it wins ties.
-        if (!b.found || sum <= b.sum) {
-            b.found = true;
-            b.sum = sum;
-            b.linkId = l.linkId;
-        }
-    };
-    for (const Link& l : links) {
-        if (l.direction == 1 || l.direction == 0) consider(l.nodeA, l.nodeB, l);
-        if (l.direction == -1 || l.direction == 0) consider(l.nodeB, l.nodeA, l);
-    }
-    std::vector<std::int32_t> ids(nodes.size() > 0 ? nodes.size() - 1 : 0, -1);
-    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
-        const Best& b = steps[key(nodes[i], nodes[i + 1])];
-        ids[i] = b.found ? b.linkId : LinkID(nodes[i], nodes[i + 1], 1);
-    }
-    return ids;
 }
 
 }  // namespace tool

@@ -1,4 +1,4 @@
-// Loading a topology file into the library for route, via and table.
+// Loading a topology file into the library for route, via, matrix, draw and table.
 #pragma once
 
 #include <string>
@@ -8,31 +8,25 @@
 
 namespace tool {
 
+// What a command keeps of the file beside the library's own network: as a
+// rule nothing, since a 32-bit process has no room for a second copy of a
+// large network.
+enum class Keep { Nothing, NodeIds, Links };
+
 struct LoadedNetwork {
     TopologyReport report;
-    // The file's records in file order; left empty for via and table, which
-    // do not use them: a 32-bit process has no room for them beside the
-    // library's own network when the network is large.
-    std::vector<Link> links;
+    std::vector<std::int32_t> nodeIds;  // ascending; Keep::NodeIds only
+    std::vector<Link> links;            // in file order; Keep::Links only
 };
 
 // Examines the file (refusing one that is cut short, with the reason), then
 // loads it with ReadTopoFile. Throws Failure.
-LoadedNetwork loadNetwork(const std::string& command, const std::string& path);
+LoadedNetwork loadNetwork(const std::string& command, const std::string& path, Keep keep = Keep::Nothing);
 
 // Why node `to` was not reached from `from` (both present): different
 // components, or a distance of 1e38 or more, which the library cannot tell
 // from unreached.
 // Reads the file at `path` again: only a failure asks.
 std::string unreachedReason(const std::string& path, std::int32_t from, std::int32_t to);
-
-// The id of the link the search travelled from `from` to `to`, where `from`
-// is `to`'s predecessor at distance `fromDistance`: among the parallel links
-// the one with the smallest float sum, the newest on a tie (the search scans
-// a node's links newest first and keeps the first of equal candidates).
-// LinkID alone names the newest link, which need not be the shortest one.
-std::vector<std::int32_t> routeLinkIds(const std::vector<Link>& links,
-                                       const std::vector<std::int32_t>& nodes,
-                                       const std::vector<float>& distances);
 
 }  // namespace tool

@@ -4,16 +4,14 @@
 #include <cstring>
 
 #include "coords_output.h"
-#if defined(VIAPATH_TOOL_EXT)
 #include "viapath_ext.h"
-#endif
 
 namespace tool {
 namespace {
 
 // The kind recorded in a sidecar's header and its first record, read here
 // because the library keeps the kind to itself.
-[[maybe_unused]] bool sidecarHead(const std::string& path, int& kind, std::int32_t& firstId) {
+bool sidecarHead(const std::string& path, int& kind, std::int32_t& firstId) {
     unsigned char h[28];
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -53,10 +51,6 @@ NodeChoice NodeArguments::resolve(const std::string& text, const char* which) {
 
 bool NodeArguments::loadCoords(bool required) {
     if (kind_ >= 0) return true;
-#if !defined(VIAPATH_TOOL_EXT)
-    if (!required) return false;
-    fail(kUsage, "points and coordinates need a library with the extended interface; this build has none");
-#else
     const std::string path = coordsPathFor(topoPath_);
     std::int32_t firstId = 0;
     if (!sidecarHead(path, kind_, firstId)) {
@@ -78,7 +72,6 @@ bool NodeArguments::loadCoords(bool required) {
         kind_ = wanted;
     }
     return true;
-#endif
 }
 
 NodeChoice NodeArguments::snap(const std::string& text, const char* which) {
@@ -88,10 +81,8 @@ NodeChoice NodeArguments::snap(const std::string& text, const char* which) {
     loadCoords(true);
     c.snapped = true;
     c.metric = kind_ == 1 ? "great-circle metres" : "planar";
-#if defined(VIAPATH_TOOL_EXT)
     if (viapath_nearest_node(c.x, c.y, &c.node, &c.distance) != VIAPATH_OK)
         fail(kFailed, std::string("cannot snap ") + text + " to a node: " + viapath_last_error());
-#endif
     return c;
 }
 

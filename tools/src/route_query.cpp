@@ -6,6 +6,7 @@
 #include "base/rules.h"
 #include "cli.h"
 #include "viapath.h"
+#include "viapath_ext.h"
 
 namespace tool {
 namespace {
@@ -43,6 +44,18 @@ std::vector<std::int32_t> predecessorChain(std::int32_t from, std::int32_t to, s
         nodes.push_back(n);
     }
     return nodes;
+}
+
+// The link the search travelled into each node after the first: the
+// library's own answer, since LinkID names only the newest of parallel links
+// and the search's choice among them is its own rule. Every such node was
+// reached, so the answer is a link id (which may itself be -1 or -2: link
+// ids are the caller's).
+std::vector<std::int32_t> treeLinks(const std::vector<std::int32_t>& nodes) {
+    std::vector<std::int32_t> ids;
+    ids.reserve(nodes.empty() ? 0 : nodes.size() - 1);
+    for (std::size_t i = 1; i < nodes.size(); ++i) ids.push_back(viapath_tree_link(nodes[i]));
+    return ids;
 }
 
 // For every node asked about, the first node of `route` met when following
@@ -120,7 +133,7 @@ RouteAnswer findRoute(const LoadedNetwork& net, const std::string& path, std::in
     r.to = to;
     r.nodes.assign(back.rbegin(), back.rend());
     for (std::int32_t n : r.nodes) r.distances.push_back(static_cast<float>(pv(n, 1)));
-    r.linkIds = routeLinkIds(net.links, r.nodes, r.distances);
+    r.linkIds = treeLinks(r.nodes);
     r.length = pv(to, 1);
     return r;
 }

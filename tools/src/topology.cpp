@@ -80,7 +80,8 @@ void writeTopologyFile(OutputFile& out, const std::vector<Link>& links) {
     out.commit();
 }
 
-TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* out, Inspection depth) {
+TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* out, Inspection depth,
+                                   std::vector<std::int32_t>* nodeIds) {
     TopologyReport r;
     std::FILE* f = openFile(path, "rb");
     if (!f) fail(kFailed, "cannot open " + path + ": " + std::strerror(errno) + "; check the path");
@@ -183,6 +184,7 @@ TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* o
         repeats(endpoints);
         r.nodes = static_cast<std::int64_t>(endpoints.size());
         r.hasNodeZero = std::binary_search(endpoints.begin(), endpoints.end(), 0);
+        if (nodeIds) nodeIds->assign(endpoints.begin(), endpoints.end());  // sized to the nodes, not the links
     }
     return r;
 }

@@ -66,10 +66,12 @@ enum class Inspection { Full, ForLoading };
 // Reads the file once, in blocks: memory follows the records that are both
 // promised by the header and present in the file, and bytes past them are
 // counted (from the size of a regular file, or up to a bound from a pipe)
-// but never kept. `links` receives the complete records in file order.
+// but never kept. `links` receives the complete records in file order;
+// `nodeIds` (ForLoading only) the network's node ids, ascending.
 // Throws Failure when the file cannot be opened or read, or is a directory
 // or a device rather than a file.
 TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* links = nullptr,
-                                   Inspection depth = Inspection::Full);
+                                   Inspection depth = Inspection::Full,
+                                   std::vector<std::int32_t>* nodeIds = nullptr);
 
 }  // namespace tool

@@ -45,10 +45,35 @@ def check_csv(tmp):
         check(got[a] == (row[1], row[2]) and got[b] == (row[3], row[4]), "link %d: its ends' coordinates" % link_id)
     run_json("convert", src, os.path.join(tmp, "deg.topo"), "--coords-kind", "lonlat")
     check(read_coords(os.path.join(tmp, "deg.coords"))[0] == 1, "--coords-kind lonlat for CSV")
+    return src
+
+
+def check_stdout_topology(tmp, csv_src):
+    """The topology on standard output has no name to put OUT.coords beside."""
+    co = write(os.path.join(tmp, "one.co"), "p aux sp co 1\nv 1 2000000 3000000\n")
+    before = set(os.listdir(tmp))
+    status, out, err = run("convert", csv_src, "-", "--coords", co)
+    check(status == 2 and out == "" and "--coords-out" in err, "--coords to stdout refused: %d %r" % (status, err))
+    status, out, err = run("convert", csv_src, "-")
+    check(status == 0 and len(out) == 8 + 24 * 4 and "left out" in err, "CSV coordinates dropped with a warning")
+    check(set(os.listdir(tmp)) == before and not os.path.exists("-.coords"), "no sidecar named after '-'")
+    # --coords-out keeps them, as the named sidecar would.
+    kept = os.path.join(tmp, "kept.bin")
+    status, out, err = run("convert", csv_src, "-", "--coords-out", kept)
+    check(status == 0 and len(out) == 8 + 24 * 4 and read_coords(kept) == read_coords(os.path.join(tmp, "xy.coords")),
+          "--coords-out with stdout: %d %r" % (status, err))
+    status, _, err = run("convert", csv_src, "-", "--coords", co, "--coords-out", os.path.join(tmp, "co.bin"))
+    check(status == 0 and read_coords(os.path.join(tmp, "co.bin")) == (1, {1: (2.0, 3.0)}), "--coords to --coords-out")
+    for args, expected in [(("--coords-out", "-"), 2), (("--coords-out", csv_src), 1),
+                           (("--coords-out", os.path.join(tmp, "same.topo")), 2)]:
+        topo = "-" if args[1] != os.path.join(tmp, "same.topo") else args[1]
+        status, _, err = run("convert", csv_src, topo, *args)
+        check(status == expected, "convert %s %s: status %d, expected %d (%r)" % (topo, args, status, expected, err))
+    check(open(csv_src).read().startswith("link_id,"), "the input survives --coords-out naming it")
 
 
 tmp = workdir()
 check_dimacs(tmp)
-check_csv(tmp)
+check_stdout_topology(tmp, check_csv(tmp))
 shutil.rmtree(tmp)
 finish()

@@ -106,18 +106,42 @@ def check_formats(tmp):
                            (["--sources", s_file, "--targets", "all", "--format", "npy"], 2)]:
         status, _, err = run("matrix", topo, *args)
         check(status == expected, "matrix %s: status %d (%r)" % (args, status, err))
+    status, out, _ = run("matrix", topo, "--sources", os.path.join(tmp, "bad.txt"), "--targets", "all",
+                         "--format", "json")
+    check(status == 3 and json.loads(out)["status"] == 3, "a missing node under JSON: one failure object")
     check("line 2" in run("matrix", topo, "--sources", os.path.join(tmp, "bad.txt"), "--targets", "all")[2],
           "a missing node is named by its line")
 
 
-def interrupt(args, done_when, env):
-    p = subprocess.Popen([TOOL] + [str(a) for a in args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+def interrupt(args, done_when, env, stdout=subprocess.PIPE):
+    p = subprocess.Popen([TOOL] + [str(a) for a in args], stdout=stdout, stderr=subprocess.PIPE, env=env)
     deadline = time.time() + 120
     while not done_when() and time.time() < deadline and p.poll() is None:
         time.sleep(0.05)
     p.send_signal(signal.SIGINT)
     out, err = p.communicate(timeout=120)
     return p.returncode, err.decode()
+
+
+def check_json_stopped(topo, t_file, targets, first, env, tmp):
+    """Stopped with the JSON matrix on standard output: that document, which
+    names the failure, is the only JSON there."""
+    path = os.path.join(tmp, "stdout.json")
+    with open(path, "wb") as stdout:
+        status, err = interrupt(["matrix", topo, "--sources", "all", "--targets", t_file, "--format", "json"],
+                                lambda: os.path.getsize(path) > 20000, env, stdout)
+    with open(path) as f:
+        text = f.read()
+    try:
+        m = json.loads(text)  # fails on a second document after the first
+    except ValueError as e:
+        check(False, "Ctrl-C JSON: one document on stdout (%s): %r" % (e, text[-300:]))
+        return
+    check(status == 5 and "stopped" in err, "Ctrl-C JSON: exit status 5: %d %r" % (status, err))
+    check(m["complete"] is False and m["status"] == 5 and "stopped" in m["error"], "Ctrl-C JSON: the failure inside")
+    check(0 < m["rows_written"] == len(m["distances"]) < m["rows_total"] == len(m["sources"]), "Ctrl-C JSON: counts")
+    check(all(len(r) == len(targets) for r in m["distances"]) and m["distances"][0] == [first[t] for t in targets],
+          "Ctrl-C JSON: whole rows, the first one right")
 
 
 def check_ctrl_c(tmp):
@@ -154,6 +178,7 @@ def check_ctrl_c(tmp):
     shape, cells = read_npy(npy)
     check(status == 5 and 0 < shape[0] < side * side and shape[1] == len(targets), "Ctrl-C npy: shape %s" % (shape,))
     check(cells[0] == [first[t] for t in targets], "Ctrl-C npy: first row")
+    check_json_stopped(topo, t_file, targets, first, env, tmp)
 
 
 tmp = workdir()

@@ -81,6 +81,21 @@ def check_fixtures(tmp):
     topo = write_topo(os.path.join(tmp, "small.topo"), records)
     status, out, _ = run("route", topo, 1, 3, "--json")
     check(status == 0 and json.loads(out)["link_ids"] == [8, 3], "parallel links: the shorter one is named: " + out)
+    # Equal parallel links: the search scans a node's links newest first and
+    # keeps the first of equal candidates, so the newest is travelled; a
+    # two-way link counts in its reverse direction too. Past 2**24 floats step
+    # by 2, so 2**24 + 2 and 2**24 + 2.5 are the same sum: a tie.
+    for label, links, expected in [
+            ("equal, newest last", [(31, 1, 2, 1.0, 1), (32, 1, 2, 1.0, 1)], [32]),
+            ("equal, reversed newest", [(31, 1, 2, 1.0, 1), (32, 2, 1, 1.0, -1)], [32]),
+            ("equal, two-way newest", [(32, 1, 2, 1.0, 1), (31, 2, 1, 1.0, 0)], [31]),
+            ("shorter older", [(31, 1, 2, 1.0, 1), (32, 1, 2, 1.5, 1), (33, 1, 2, 1.0, -1)], [31]),
+            ("float tie after a long leg", [(40, 9, 1, 16777216.0, 1), (31, 1, 2, 2.0, 1),
+                                            (32, 1, 2, 2.5, 1)], [40, 32])]:
+        tie = write_topo(os.path.join(tmp, "tie.topo"), links)
+        a = links[0][1] if expected[0] == 40 else 1
+        status, out, _ = run("route", tie, a, 2, "--json")
+        check(status == 0 and json.loads(out)["link_ids"] == expected, "tie %s: %s" % (label, out))
     for a, b in [(1, 3), (3, 1), (1, 6), (7, 3), (3, 7), (1, 1), (-1, 3), (2, -1), (-1, -2)]:
         check_route(topo, records, a, b, "small")
     # Node ids -1 and -2 are real nodes, not the reserved answers of pi.

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Smoke run of viapath.exe under Wine: convert, info, route, and a bad input.
+# Smoke run of viapath.exe under Wine: convert, info, route, matrix (through
+# viapath_ext.dll), and a bad input.
 # usage: smoke.sh VIAPATH_EXE DLL_DIR DATA_DIR
 set -u
 exe=$1 dlldir=$2 data=$3
@@ -32,6 +33,17 @@ contains out '"damaged":false' "info finds no damage"
 expect 0 "route" -- wine "$exe" route rome.topo 1 22 --json
 contains out '"nodes":\[1,22\]' "route nodes"
 contains out '"link_ids":\[4239\]' "route link id"
+# rome99: the route 1->22 is the arc 'a 1 22 2172'; nothing leads from 22
+# back to 1 (an empty cell); the diagonal is 0.
+printf '1\n22\n' > ends.txt
+printf '1\n999999\n' > missing.txt
+expect 0 "matrix" -- wine "$exe" matrix rome.topo --sources ends.txt --targets ends.txt --threads 2
+contains out '^source,1,22' "matrix header"
+contains out '^1,0,2172' "matrix row of node 1"
+contains out '^22,,0' "matrix row of node 22"
+expect 0 "matrix json file" -- wine "$exe" matrix rome.topo --sources ends.txt --targets all --format json -o m.json
+contains m.json '"complete":true' "matrix over all targets"
+expect 3 "matrix with a missing node" -- wine "$exe" matrix rome.topo --sources ends.txt --targets missing.txt
 expect 3 "route to a missing node" -- wine "$exe" route rome.topo 1 999999
 contains err "not in the network" "missing node message"
 # A name outside the ANSI code page: the arguments arrive in UTF-16 and the
