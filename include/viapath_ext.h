@@ -47,11 +47,17 @@ VIAPATH_API const char* VIAPATH_CALL viapath_last_error(void);
 /* 1 when the node id is in the network, 0 otherwise. */
 VIAPATH_API int VIAPATH_CALL viapath_has_node(int32_t node);
 
-/* The id of the link by which the last stp (over the forward graph) reached
- * `node`: the link the search relaxed, so among parallel links the one the
- * route travels, ties broken as the search breaks them. -1 for the source and
- * for a node the search did not reach, -2 for an unknown node. */
-VIAPATH_API int32_t VIAPATH_CALL viapath_tree_link(int32_t node);
+/* Not a failure: the node has no link to report (see viapath_tree_link). */
+#define VIAPATH_NO_LINK 1
+
+/* The link by which the last stp (over the forward graph) reached `node`:
+ * the link the search relaxed, so among parallel links the one the route
+ * travels, ties broken as the search breaks them. VIAPATH_OK with its id in
+ * *link; VIAPATH_NO_LINK (*link untouched) for the source and for a node the
+ * search did not reach; VIAPATH_E_NO_NODE for an unknown node. The answer
+ * comes as a status beside the id because every 32-bit value is a link id a
+ * host may use. */
+VIAPATH_API int VIAPATH_CALL viapath_tree_link(int32_t node, int32_t* link);
 
 /* Called once per source row, in source order, on the calling thread:
  * `row` is the source's index in `sources`, `distances` its `target_count`

@@ -31,9 +31,10 @@ VIAPATH_API int VIAPATH_CALL viapath_has_node(int32_t node) {
     return ext::hasNode(processEngine(), node) ? 1 : 0;
 }
 
-VIAPATH_API int32_t VIAPATH_CALL viapath_tree_link(int32_t node) {
+VIAPATH_API int VIAPATH_CALL viapath_tree_link(int32_t node, int32_t* link) {
     ext::clearLastError();
-    return ext::treeLink(processEngine(), node);
+    if (link == nullptr) return ext::fail(VIAPATH_E_ARGUMENT, "no place for the link");
+    return ext::treeLink(processEngine(), node, *link);
 }
 
 VIAPATH_API int VIAPATH_CALL viapath_default_threads(void) {

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "paths/tree_link.h"
+#include "viapath_ext.h"
 
 namespace viapath::ext {
 
@@ -9,12 +10,11 @@ bool hasNode(const Engine& engine, std::int32_t node) noexcept {
     return engine.network().nodes().find(node) != kNoNode;
 }
 
-std::int32_t treeLink(const Engine& engine, std::int32_t node) noexcept {
+int treeLink(const Engine& engine, std::int32_t node, std::int32_t& link) noexcept {
     const Network& network = engine.network();
     const NodeIndex v = network.nodes().find(node);
-    if (v == kNoNode) return -2;
-    std::int32_t link = -1;
-    return treeLinkId(network.forward(), engine.forwardResults(), v, link) ? link : -1;
+    if (v == kNoNode) return VIAPATH_E_NO_NODE;
+    return treeLinkId(network.forward(), engine.forwardResults(), v, link) ? VIAPATH_OK : VIAPATH_NO_LINK;
 }
 
 bool denseIndices(const Engine& engine, const std::int32_t* ids, std::int32_t count,

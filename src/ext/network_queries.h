@@ -15,8 +15,8 @@ class Engine;
 namespace viapath::ext {
 
 bool hasNode(const Engine& engine, std::int32_t node) noexcept;
-// viapath_tree_link's answer.
-std::int32_t treeLink(const Engine& engine, std::int32_t node) noexcept;
+// viapath_tree_link's status, the link id in `link` when it is VIAPATH_OK.
+int treeLink(const Engine& engine, std::int32_t node, std::int32_t& link) noexcept;
 
 // The dense indices of `count` node ids; false (and the first unknown id in
 // `missing`) when one is not in the network.

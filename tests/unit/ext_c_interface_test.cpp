@@ -27,7 +27,20 @@ TEST(ExtInterface, VersionAndLastErrorOnAFreshLibrary) {
     EXPECT_TRUE(std::regex_match(x.viapath_version(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
     EXPECT_STREQ(x.viapath_last_error(), "");
     EXPECT_EQ(x.viapath_has_node(1), 0);
-    EXPECT_EQ(x.viapath_tree_link(1), -2);
+    EXPECT_EQ(x.viapath_tree_link(1, nullptr), VIAPATH_E_ARGUMENT);
+    std::int32_t link;
+    EXPECT_EQ(x.viapath_tree_link(1, &link), VIAPATH_E_NO_NODE);
+}
+
+// viapath_tree_link's link id when it names one, else its status (the
+// statuses are checked where no link id of the network equals them).
+std::int32_t treeLinkOrStatus(ExtLibrary& x, std::int32_t node) {
+    std::int32_t link = 12345;
+    const int status = x.viapath_tree_link(node, &link);
+    if (status != VIAPATH_OK) {
+        EXPECT_EQ(link, 12345) << "untouched without an answer";
+    }
+    return status == VIAPATH_OK ? link : status;
 }
 
 TEST(ExtInterface, HasNodeAndTreeLink) {
@@ -38,16 +51,16 @@ TEST(ExtInterface, HasNodeAndTreeLink) {
     ASSERT_TRUE(x.InsLink(12, 0, 3, 1.0, 1));
     for (const int n : {0, 1, 2, 3}) EXPECT_EQ(x.viapath_has_node(n), 1) << n;
     for (const int n : {-1, 4}) EXPECT_EQ(x.viapath_has_node(n), 0) << n;
-    EXPECT_EQ(x.viapath_tree_link(2), -1) << "no search yet";
+    EXPECT_EQ(treeLinkOrStatus(x, 2), VIAPATH_NO_LINK) << "no search yet";
     ASSERT_TRUE(x.stp(1));
-    EXPECT_EQ(x.viapath_tree_link(2), 10);
-    EXPECT_EQ(x.viapath_tree_link(1), -1);
-    EXPECT_EQ(x.viapath_tree_link(3), -1);
-    EXPECT_EQ(x.viapath_tree_link(4), -2);
+    EXPECT_EQ(treeLinkOrStatus(x, 2), 10);
+    EXPECT_EQ(treeLinkOrStatus(x, 1), VIAPATH_NO_LINK);
+    EXPECT_EQ(treeLinkOrStatus(x, 3), VIAPATH_NO_LINK);
+    EXPECT_EQ(treeLinkOrStatus(x, 4), VIAPATH_E_NO_NODE);
     // stps leaves the forward search from its start node.
     ASSERT_TRUE(x.stp(0));
     ASSERT_TRUE(x.stps(1, 2));
-    EXPECT_EQ(x.viapath_tree_link(2), 10);
+    EXPECT_EQ(treeLinkOrStatus(x, 2), 10);
 }
 
 TEST(ExtThreads, CountRule) {

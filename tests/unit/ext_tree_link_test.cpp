@@ -5,14 +5,35 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <vector>
 
 #include "engine/engine.h"
 #include "ext/network_queries.h"
+#include "viapath_ext.h"
 
 namespace viapath {
 namespace {
+
+// viapath_tree_link's answer: a status, and the link when it is VIAPATH_OK.
+struct Answer {
+    int status;
+    std::int32_t link;
+    bool operator==(const Answer& o) const { return status == o.status && (status != VIAPATH_OK || link == o.link); }
+};
+std::ostream& operator<<(std::ostream& os, const Answer& a) {
+    return os << "status " << a.status << " link " << a.link;
+}
+const Answer kNoLink{VIAPATH_NO_LINK, 0};
+const Answer kNoNode{VIAPATH_E_NO_NODE, 0};
+Answer linked(std::int32_t id) { return {VIAPATH_OK, id}; }
+
+Answer treeLink(const Engine& e, std::int32_t node) {
+    Answer a{0, 0};
+    a.status = ext::treeLink(e, node, a.link);
+    return a;
+}
 
 struct StoredLink {
     std::int32_t id, from, to;
@@ -28,12 +49,12 @@ public:
         if (dir <= 0) travelled.push_back({id, b, a, f});
     }
 
-    // The newest link that could have given `v` its distance, or -1.
-    std::int32_t expected(std::int32_t v) const {
+    // The newest link that could have given `v` its distance, or none.
+    Answer expected(std::int32_t v) const {
         // Node -1 exists: unreached shows in the distance, not in pi's -1.
-        if (static_cast<float>(engine.pv(v, 1)) == 1e38f) return -1;
+        if (static_cast<float>(engine.pv(v, 1)) == 1e38f) return kNoLink;
         const std::int32_t u = engine.pi(v, 1);
-        if (u == v) return -1;
+        if (u == v) return kNoLink;
         const float du = static_cast<float>(engine.pv(u, 1));
         const float dv = static_cast<float>(engine.pv(v, 1));
         std::int32_t newest = -1;
@@ -46,7 +67,7 @@ public:
             }
         }
         EXPECT_TRUE(any) << "no link explains the distance of " << v;
-        return newest;
+        return linked(newest);
     }
 
     Engine engine;
@@ -64,9 +85,9 @@ TEST(TreeLink, ParallelLinksGiveTheShorterOne) {
         e.insLink(10, 1, 2, c.first, 1);
         e.insLink(11, 1, 2, c.second, 1);
         ASSERT_TRUE(e.stp(1));
-        EXPECT_EQ(ext::treeLink(e, 2), c.link) << c.name;
-        EXPECT_EQ(ext::treeLink(e, 1), -1) << c.name << ": the source";
-        EXPECT_EQ(ext::treeLink(e, 3), -2) << c.name << ": no node";
+        EXPECT_EQ(treeLink(e, 2), linked(c.link)) << c.name;
+        EXPECT_EQ(treeLink(e, 1), kNoLink) << c.name << ": the source";
+        EXPECT_EQ(treeLink(e, 3), kNoNode) << c.name << ": no node";
     }
 }
 
@@ -81,10 +102,22 @@ TEST(TreeLink, UnreachedNodesAndLinksNoSearchTakes) {
     e.insLink(6, 3, 3, 0.0, 1);   // a self-loop
     e.insLink(7, 5, 1, 1.0, 1);   // 5 is not reachable from 1
     ASSERT_TRUE(e.stp(1));
-    EXPECT_EQ(ext::treeLink(e, 2), 1);
-    EXPECT_EQ(ext::treeLink(e, 3), 2);
-    EXPECT_EQ(ext::treeLink(e, 4), 5);
-    EXPECT_EQ(ext::treeLink(e, 5), -1);
+    EXPECT_EQ(treeLink(e, 2), linked(1));
+    EXPECT_EQ(treeLink(e, 3), linked(2));
+    EXPECT_EQ(treeLink(e, 4), linked(5));
+    EXPECT_EQ(treeLink(e, 5), kNoLink);
+}
+
+TEST(TreeLink, LinkIdsThatLookLikeStatuses) {
+    Engine e;
+    e.insLink(-1, -1, -2, 1.0, 0);
+    e.insLink(-2, -2, 1, 0.5, 1);
+    e.insLink(1, 1, 2, 0.5, 1);
+    ASSERT_TRUE(e.stp(-1));
+    EXPECT_EQ(treeLink(e, -2), linked(-1));
+    EXPECT_EQ(treeLink(e, 1), linked(-2));
+    EXPECT_EQ(treeLink(e, 2), linked(1));
+    EXPECT_EQ(treeLink(e, -1), kNoLink);
 }
 
 TEST(TreeLink, MatchesBruteForceOnRandomNetworks) {
@@ -105,7 +138,7 @@ TEST(TreeLink, MatchesBruteForceOnRandomNetworks) {
             if (!r.engine.stp(source)) continue;
             for (int v = -nodes / 2; v <= nodes + 2; ++v) {
                 if (v == 0 || r.engine.pi(v, 1) == -2) continue;
-                EXPECT_EQ(ext::treeLink(r.engine, v), r.expected(v))
+                EXPECT_EQ(treeLink(r.engine, v), r.expected(v))
                     << "seed " << seed << " source " << source << " node " << v;
             }
         }

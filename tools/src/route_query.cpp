@@ -49,12 +49,16 @@ std::vector<std::int32_t> predecessorChain(std::int32_t from, std::int32_t to, s
 // The link the search travelled into each node after the first: the
 // library's own answer, since LinkID names only the newest of parallel links
 // and the search's choice among them is its own rule. Every such node was
-// reached, so the answer is a link id (which may itself be -1 or -2: link
-// ids are the caller's).
+// reached, so each has a link.
 std::vector<std::int32_t> treeLinks(const std::vector<std::int32_t>& nodes) {
     std::vector<std::int32_t> ids;
     ids.reserve(nodes.empty() ? 0 : nodes.size() - 1);
-    for (std::size_t i = 1; i < nodes.size(); ++i) ids.push_back(viapath_tree_link(nodes[i]));
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        std::int32_t link = 0;
+        if (viapath_tree_link(nodes[i], &link) != VIAPATH_OK)
+            fail(kFailed, "the library names no link into node " + std::to_string(nodes[i]) + " of the route");
+        ids.push_back(link);
+    }
     return ids;
 }
 

@@ -21,7 +21,7 @@ _NINE = [
     ("PosToID", _i, [_d, _d]), ("ReadTopoFile", _b, [_s]), ("SaveStpFile", _b, [_s, _i])]
 _EXTENDED = [
     ("viapath_version", _s, []), ("viapath_last_error", _s, []),
-    ("viapath_has_node", _i, [_i32]), ("viapath_tree_link", _i32, [_i32]),
+    ("viapath_has_node", _i, [_i32]), ("viapath_tree_link", _i, [_i32, _p32]),
     ("viapath_default_threads", _i, []),
     ("viapath_matrix", _i, [_p32, _i32, _p32, _i32, _i, ctypes.POINTER(ctypes.c_float)]),
     ("viapath_save_table", _i, [_s, _i, _i, _table.PROGRESS_FN, ctypes.c_void_p]),
@@ -261,7 +261,13 @@ class Library:
             nodes = self.route(a, b)
             if nodes is None:
                 return None
-            return [tree_link(n) for n in nodes[1:]]
+            links = []
+            link = ctypes.c_int32()
+            for n in nodes[1:]:
+                if tree_link(n, ctypes.byref(link)) != 0:
+                    raise RuntimeError("the library names no link into node %d of the route" % n)
+                links.append(link.value)
+            return links
 
     def route_geojson(self, a, b):
         """The shortest route as a GeoJSON Feature dict: a LineString of the
