@@ -17,13 +17,27 @@ from support import *
 LIMIT = 128 << 20  # address space for runs where memory is the attack
 
 
+# AddressSanitizer reserves terabytes of shadow address space at start, so a
+# sanitized tool is bounded by its resident memory instead (the sanitizer
+# aborts the run past the limit).
+SANITIZED = os.environ.get("VIAPATH_SANITIZED") == "1"
+
+
 def limited():
-    resource.setrlimit(resource.RLIMIT_AS, (LIMIT, LIMIT))
+    if not SANITIZED:
+        resource.setrlimit(resource.RLIMIT_AS, (LIMIT, LIMIT))
+
+
+def limited_env():
+    env = dict(os.environ)
+    if SANITIZED:
+        env["ASAN_OPTIONS"] = "hard_rss_limit_mb=%d:%s" % (2 * LIMIT >> 20, env.get("ASAN_OPTIONS", ""))
+    return env
 
 
 def run_limited(*args, stdin=None, timeout=60):
     p = subprocess.run([TOOL] + [str(a) for a in args], stdin=stdin, capture_output=True,
-                       timeout=timeout, preexec_fn=limited)
+                       timeout=timeout, preexec_fn=limited, env=limited_env())
     return p.returncode, p.stdout.decode(errors="replace"), p.stderr.decode(errors="replace")
 
 
