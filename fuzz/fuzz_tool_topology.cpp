@@ -8,10 +8,10 @@
 #include <tuple>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "cli.h"
-#include "files/little_endian.h"
-#include "topology.h"
 #include "tool_fuzz.h"
+#include "topology.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = viapath::fuzz::toolScratchPath() + ".topo";

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/little_endian.h"
 #include "engine/engine.h"
 #include "engine_model.h"
-#include "files/little_endian.h"
 #include "files/topology_reader.h"
 
 using viapath::fuzz::EngineModel;

@@ -31,16 +31,6 @@ MAY_INCLUDE = {
     "engine": EVERYTHING,
     "ext": EVERYTHING,
 }
-# Includes against the layers that the tree holds today, each to be removed
-# by moving what it needs down a layer; they are reported, not failed. Any
-# other include against the table fails.
-KNOWN_EXCEPTIONS = {
-    ("src/geo/coordinate_store.cpp", "viapath_ext.h"),
-    ("src/geo/coordinates_file.cpp", "files/little_endian.h"),
-    ("src/geo/coordinates_file.cpp", "viapath_ext.h"),
-    ("src/jobs/matrix_rows.h", "files/table_rows.h"),
-    ("src/jobs/ordered_rows.h", "files/table_rows.h"),
-}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 
@@ -74,11 +64,7 @@ def main():
                 problems.append(f"src/{source}: includes unknown \"{target}\"")
                 continue
             if used not in allowed:
-                what = f"src/{source}: {layer} may not include \"{target}\" ({used})"
-                if (f"src/{source}", target) in KNOWN_EXCEPTIONS:
-                    print("known exception: " + what)
-                else:
-                    problems.append(what)
+                problems.append(f"src/{source}: {layer} may not include \"{target}\" ({used})")
     for p in problems:
         print(p)
     if problems:

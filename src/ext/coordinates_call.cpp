@@ -5,14 +5,37 @@
 #include "ext/guarded_call.h"
 #include "geo/coordinate_store.h"
 #include "geo/coordinates_file.h"
+#include "viapath_ext.h"
 
 namespace viapath::ext {
 namespace {
 
-int badCoordinates(int status) {
-    if (status == VIAPATH_E_ARGUMENT)
+// The store takes the interface's kind values as they are.
+static_assert(VIAPATH_COORDS_PLANAR == static_cast<int>(CoordKind::kPlanar));
+static_assert(VIAPATH_COORDS_LONLAT == static_cast<int>(CoordKind::kLonLat));
+
+int statusOf(GeoStatus status) {
+    switch (status) {
+        case GeoStatus::kOk:
+            return VIAPATH_OK;
+        case GeoStatus::kBadArgument:
+            return VIAPATH_E_ARGUMENT;
+        case GeoStatus::kNoNode:
+            return VIAPATH_E_NO_NODE;
+        case GeoStatus::kNoCoordinates:
+            return VIAPATH_E_NO_COORDS;
+        case GeoStatus::kBadFormat:
+            return VIAPATH_E_FORMAT;
+        case GeoStatus::kCannotRead:
+            return VIAPATH_E_IO;
+    }
+    return VIAPATH_E_ARGUMENT;  // not reached: every status is named above
+}
+
+int badCoordinates(GeoStatus status) {
+    if (status == GeoStatus::kBadArgument)
         setLastError("a bad kind, a coordinate that is not finite or a latitude outside [-90, 90]");
-    return status;
+    return statusOf(status);
 }
 
 }  // namespace
@@ -30,11 +53,12 @@ int loadCoordinates(CoordinateStore& store, const char* path) noexcept {
         if (path == nullptr) return fail(VIAPATH_E_ARGUMENT, "no file name");
         CoordinatesFile file;
         const CoordinatesFileResult read = readCoordinatesFile(path, file);
-        if (read.status == VIAPATH_E_IO)
+        if (read.status == GeoStatus::kCannotRead)
             return fail(VIAPATH_E_IO, "cannot read %s: %s", path,
                         read.systemError ? std::strerror(read.systemError) : "read failed");
-        if (read.status != VIAPATH_OK)
-            return fail(read.status, "%s is not a coordinates file: %s", path, read.reason);
+        if (read.status != GeoStatus::kOk)
+            return fail(statusOf(read.status), "%s is not a coordinates file: %s", path,
+                        read.reason);
         return badCoordinates(store.set(file.nodes.data(), file.x.data(), file.y.data(),
                                         file.nodes.size(), file.kind));
     });
@@ -44,7 +68,7 @@ int nodeCoordinates(const CoordinateStore& store, std::int32_t node, double* x, 
     return guardedCall([&] {
         if (x == nullptr || y == nullptr) return fail(VIAPATH_E_ARGUMENT, "no place for the result");
         double cx = 0, cy = 0;
-        if (store.get(node, cx, cy) != VIAPATH_OK)
+        if (store.get(node, cx, cy) != GeoStatus::kOk)
             return fail(VIAPATH_E_NO_NODE, "node %d has no coordinates", node);
         *x = cx;
         *y = cy;
@@ -58,9 +82,11 @@ int nearestNode(CoordinateStore& store, double x, double y, std::int32_t* node,
         if (node == nullptr) return fail(VIAPATH_E_ARGUMENT, "no place for the node");
         std::int32_t found = 0;
         double d = 0;
-        const int status = store.nearest(x, y, found, d);
-        if (status == VIAPATH_E_NO_COORDS) return fail(status, "no node has coordinates");
-        if (status != VIAPATH_OK) return fail(status, "not a point of the coordinates' kind");
+        const GeoStatus status = store.nearest(x, y, found, d);
+        if (status == GeoStatus::kNoCoordinates)
+            return fail(VIAPATH_E_NO_COORDS, "no node has coordinates");
+        if (status != GeoStatus::kOk)
+            return fail(statusOf(status), "not a point of the coordinates' kind");
         *node = found;
         if (distance) *distance = d;
         return VIAPATH_OK;

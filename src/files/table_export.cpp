@@ -9,7 +9,7 @@
 
 #include "files/broken_pipe_guard.h"
 #include "files/output_file.h"
-#include "files/table_rows.h"
+#include "jobs/table_rows.h"
 #include "network/network.h"
 #include "platform/export_view_factory.h"
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "files/little_endian.h"
+#include "base/little_endian.h"
 
 namespace viapath {
 

@@ -15,7 +15,7 @@
 #include <new>
 #include <vector>
 
-#include "files/little_endian.h"
+#include "base/little_endian.h"
 #include "files/topology_format.h"
 #include "network/network.h"
 

@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "geo/sphere.h"
-#include "viapath_ext.h"
 
 namespace viapath {
 namespace {
+
+// The kinds as the callers pass them.
+constexpr int kPlanarKind = static_cast<int>(CoordKind::kPlanar);
+constexpr int kLonLatKind = static_cast<int>(CoordKind::kLonLat);
 
 struct PlanarMetric {
     const std::vector<double>& x;
@@ -31,22 +34,24 @@ struct SphereMetric {
 
 bool CoordinateStore::valid(double x, double y, int kind) {
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    return kind != VIAPATH_COORDS_LONLAT || (y >= -90.0 && y <= 90.0);
+    return kind != kLonLatKind || (y >= -90.0 && y <= 90.0);
 }
 
-int CoordinateStore::set(const std::int32_t* nodes, const double* x, const double* y,
-                         std::size_t count, int kind) {
-    if (kind != VIAPATH_COORDS_PLANAR && kind != VIAPATH_COORDS_LONLAT) return VIAPATH_E_ARGUMENT;
-    if (count > 0 && (nodes == nullptr || x == nullptr || y == nullptr)) return VIAPATH_E_ARGUMENT;
+GeoStatus CoordinateStore::set(const std::int32_t* nodes, const double* x, const double* y,
+                               std::size_t count, int kind) {
+    if (kind != kPlanarKind && kind != kLonLatKind) return GeoStatus::kBadArgument;
+    if (count > 0 && (nodes == nullptr || x == nullptr || y == nullptr))
+        return GeoStatus::kBadArgument;
     for (std::size_t i = 0; i < count; ++i)
-        if (!valid(x[i], y[i], kind)) return VIAPATH_E_ARGUMENT;
-    if (kind == VIAPATH_COORDS_LONLAT && kind_ != CoordKind::kLonLat) {
+        if (!valid(x[i], y[i], kind)) return GeoStatus::kBadArgument;
+    if (kind == kLonLatKind && kind_ != CoordKind::kLonLat) {
         // Earlier planar coordinates must read as longitudes and latitudes too
         // (those being replaced now aside).
         std::unordered_map<std::int32_t, bool> replaced;
         for (std::size_t i = 0; i < count; ++i) replaced[nodes[i]] = true;
         for (std::size_t s = 0; s < ids_.size(); ++s)
-            if (!valid(x_[s], y_[s], kind) && replaced.count(ids_[s]) == 0) return VIAPATH_E_ARGUMENT;
+            if (!valid(x_[s], y_[s], kind) && replaced.count(ids_[s]) == 0)
+                return GeoStatus::kBadArgument;
     }
     // Room first, so that nothing fails once values change.
     const std::size_t room = ids_.size() + count;
@@ -76,15 +81,15 @@ int CoordinateStore::set(const std::int32_t* nodes, const double* x, const doubl
     }
     kind_ = static_cast<CoordKind>(kind);
     indexCurrent_ = false;
-    return VIAPATH_OK;
+    return GeoStatus::kOk;
 }
 
-int CoordinateStore::get(std::int32_t node, double& x, double& y) const {
+GeoStatus CoordinateStore::get(std::int32_t node, double& x, double& y) const {
     const auto it = slotOf_.find(node);
-    if (it == slotOf_.end()) return VIAPATH_E_NO_NODE;
+    if (it == slotOf_.end()) return GeoStatus::kNoNode;
     x = x_[it->second];
     y = y_[it->second];
-    return VIAPATH_OK;
+    return GeoStatus::kOk;
 }
 
 void CoordinateStore::buildIndex() {
@@ -102,9 +107,9 @@ void CoordinateStore::buildIndex() {
     indexCurrent_ = true;
 }
 
-int CoordinateStore::nearest(double x, double y, std::int32_t& node, double& distance) {
-    if (!valid(x, y, static_cast<int>(kind_))) return VIAPATH_E_ARGUMENT;
-    if (ids_.empty()) return VIAPATH_E_NO_COORDS;
+GeoStatus CoordinateStore::nearest(double x, double y, std::int32_t& node, double& distance) {
+    if (!valid(x, y, static_cast<int>(kind_))) return GeoStatus::kBadArgument;
+    if (ids_.empty()) return GeoStatus::kNoCoordinates;
     if (!indexCurrent_) buildIndex();
     std::size_t at;
     if (kind_ == CoordKind::kPlanar) {
@@ -114,7 +119,7 @@ int CoordinateStore::nearest(double x, double y, std::int32_t& node, double& dis
         at = sphere_.nearest(unitVector(x, y), SphereMetric{x_, y_, x, y}, distance);
         node = sphere_.id(at);
     }
-    return VIAPATH_OK;
+    return GeoStatus::kOk;
 }
 
 }  // namespace viapath

@@ -5,7 +5,7 @@
 // with the great-circle distance.
 //
 // Every operation either succeeds whole or leaves the store as it was; the
-// results are the status codes of viapath_ext.h.
+// results say how it ended.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geo/geo_status.h"
 #include "geo/kd_tree.h"
 
 namespace viapath {
@@ -21,13 +22,14 @@ enum class CoordKind { kPlanar = 0, kLonLat = 1 };
 
 class CoordinateStore {
 public:
-    // Sets `count` coordinates and the kind of all of them. VIAPATH_E_ARGUMENT
-    // for a bad kind, a non-finite coordinate, or (longitude/latitude) a
-    // latitude outside [-90, 90], the store's earlier ones included.
-    int set(const std::int32_t* nodes, const double* x, const double* y, std::size_t count,
-            int kind);
-    int get(std::int32_t node, double& x, double& y) const;
-    int nearest(double x, double y, std::int32_t& node, double& distance);
+    // Sets `count` coordinates and the kind (a CoordKind's value) of all of
+    // them. kBadArgument for a bad kind, a non-finite coordinate, or
+    // (longitude/latitude) a latitude outside [-90, 90], the store's earlier
+    // ones included.
+    GeoStatus set(const std::int32_t* nodes, const double* x, const double* y, std::size_t count,
+                  int kind);
+    GeoStatus get(std::int32_t node, double& x, double& y) const;
+    GeoStatus nearest(double x, double y, std::int32_t& node, double& distance);
 
 private:
     static bool valid(double x, double y, int kind);

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "files/little_endian.h"
-#include "viapath_ext.h"
+#include "base/little_endian.h"
 
 namespace viapath {
 namespace {
@@ -19,17 +18,17 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-CoordinatesFileResult format(const char* reason) { return {VIAPATH_E_FORMAT, 0, reason}; }
+CoordinatesFileResult format(const char* reason) { return {GeoStatus::kBadFormat, 0, reason}; }
 
 }  // namespace
 
 CoordinatesFileResult readCoordinatesFile(const char* path, CoordinatesFile& out) {
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rb"));
-    if (!f) return {VIAPATH_E_IO, errno, nullptr};
+    if (!f) return {GeoStatus::kCannotRead, errno, nullptr};
     unsigned char header[kHeaderBytes];
     const std::size_t got = std::fread(header, 1, kHeaderBytes, f.get());
-    if (std::ferror(f.get())) return {VIAPATH_E_IO, errno, nullptr};
+    if (std::ferror(f.get())) return {GeoStatus::kCannotRead, errno, nullptr};
     if (got < kHeaderBytes) return format("shorter than its header");
     if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return format("no VPCOORDS magic");
     if (loadLE32(header + 8) != 1) return format("a version other than 1");
@@ -44,7 +43,7 @@ CoordinatesFileResult readCoordinatesFile(const char* path, CoordinatesFile& out
     std::size_t carried = 0;  // bytes of a record cut by the end of the chunk
     for (;;) {
         const std::size_t n = std::fread(chunk + carried, 1, buffer.size() - carried, f.get());
-        if (std::ferror(f.get())) return {VIAPATH_E_IO, errno, nullptr};
+        if (std::ferror(f.get())) return {GeoStatus::kCannotRead, errno, nullptr};
         const std::size_t bytes = carried + n;
         const std::size_t records = bytes / kRecordBytes;
         if (read.nodes.size() + records > count) return format("longer than its record count");
@@ -61,7 +60,7 @@ CoordinatesFileResult readCoordinatesFile(const char* path, CoordinatesFile& out
     if (carried != 0) return format("a cut record at its end");
     if (read.nodes.size() != count) return format("shorter than its record count");
     out = std::move(read);
-    return {VIAPATH_OK, 0, nullptr};
+    return {GeoStatus::kOk, 0, nullptr};
 }
 
 }  // namespace viapath

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geo/geo_status.h"
+
 namespace viapath {
 
 struct CoordinatesFile {
@@ -15,14 +17,14 @@ struct CoordinatesFile {
 };
 
 struct CoordinatesFileResult {
-    int status;          // a status of viapath_ext.h
-    int systemError;     // errno for VIAPATH_E_IO, 0 when the system gave none
-    const char* reason;  // what is wrong with the layout, for VIAPATH_E_FORMAT
+    GeoStatus status;
+    int systemError;     // errno for kCannotRead, 0 when the system gave none
+    const char* reason;  // what is wrong with the layout, for kBadFormat
 };
 
 // Reads the whole file. Memory grows with the bytes actually read, never
 // with the count the header claims; a file that is not exactly as long as
-// its count says is VIAPATH_E_FORMAT. Throws std::bad_alloc.
+// its count says is kBadFormat. Throws std::bad_alloc.
 CoordinatesFileResult readCoordinatesFile(const char* path, CoordinatesFile& out);
 
 }  // namespace viapath

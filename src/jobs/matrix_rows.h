@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "files/table_rows.h"
+#include "jobs/rows_outcome.h"
 #include "network/node_index.h"
 
 namespace viapath {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "files/table_rows.h"
+#include "jobs/rows_outcome.h"
 
 namespace viapath {
 

@@ -90,7 +90,7 @@ TEST(Coordinates, NearestMatchesAScan) {
             const Points p = randomPoints(rng, 50 + static_cast<int>(seed) * 300, kind);
             CoordinateStore store;
             ASSERT_EQ(store.set(p.ids.data(), p.x.data(), p.y.data(), p.ids.size(), kind),
-                      VIAPATH_OK);
+                      GeoStatus::kOk);
             const Points queries = randomPoints(rng, 400, kind);
             for (std::size_t q = 0; q < queries.ids.size(); ++q) {
                 // Also exactly on stored points, where the distance is 0 and ties are likely.
@@ -98,7 +98,7 @@ TEST(Coordinates, NearestMatchesAScan) {
                 const double qy = q % 5 == 0 ? p.y[q % p.y.size()] : queries.y[q];
                 std::int32_t node = 0;
                 double distance = -1;
-                ASSERT_EQ(store.nearest(qx, qy, node, distance), VIAPATH_OK);
+                ASSERT_EQ(store.nearest(qx, qy, node, distance), GeoStatus::kOk);
                 const auto expected = scan(p, qx, qy, kind);
                 EXPECT_EQ(node, expected.first)
                     << "kind " << kind << " seed " << seed << " query " << q;
@@ -112,25 +112,25 @@ TEST(Coordinates, HandWorkedCases) {
     CoordinateStore store;
     const std::int32_t ids[] = {7, 3, 9};
     const double x[] = {179.5, -179.9, 0}, y[] = {0, 0, 89.9};
-    ASSERT_EQ(store.set(ids, x, y, 3, VIAPATH_COORDS_LONLAT), VIAPATH_OK);
+    ASSERT_EQ(store.set(ids, x, y, 3, VIAPATH_COORDS_LONLAT), GeoStatus::kOk);
     std::int32_t node = 0;
     double d = 0;
     // Across the antimeridian: from 179.99 east, -179.9 is 0.11 degrees away, 179.5 is 0.49.
-    ASSERT_EQ(store.nearest(179.99, 0, node, d), VIAPATH_OK);
+    ASSERT_EQ(store.nearest(179.99, 0, node, d), GeoStatus::kOk);
     EXPECT_EQ(node, 3);
     EXPECT_NEAR(d, 6371008.8 * 0.11 * M_PI / 180, 1e-6);
     // Near the pole every longitude is close.
-    ASSERT_EQ(store.nearest(-120, 89.95, node, d), VIAPATH_OK);
+    ASSERT_EQ(store.nearest(-120, 89.95, node, d), GeoStatus::kOk);
     EXPECT_EQ(node, 9);
     // Planar: a 3-4-5 triangle, and a later coordinate replaces an earlier one.
     const double px[] = {3, 0, 100}, py[] = {4, 0, 100};
-    ASSERT_EQ(store.set(ids, px, py, 3, VIAPATH_COORDS_PLANAR), VIAPATH_OK);
-    ASSERT_EQ(store.nearest(0, 0, node, d), VIAPATH_OK);
+    ASSERT_EQ(store.set(ids, px, py, 3, VIAPATH_COORDS_PLANAR), GeoStatus::kOk);
+    ASSERT_EQ(store.nearest(0, 0, node, d), GeoStatus::kOk);
     EXPECT_EQ(node, 3);
     const std::int32_t moved[] = {3};
     const double mx[] = {50}, my[] = {50};
-    ASSERT_EQ(store.set(moved, mx, my, 1, VIAPATH_COORDS_PLANAR), VIAPATH_OK);
-    ASSERT_EQ(store.nearest(0, 0, node, d), VIAPATH_OK);
+    ASSERT_EQ(store.set(moved, mx, my, 1, VIAPATH_COORDS_PLANAR), GeoStatus::kOk);
+    ASSERT_EQ(store.nearest(0, 0, node, d), GeoStatus::kOk);
     EXPECT_EQ(node, 7);
     EXPECT_EQ(d, 5.0);
 }
@@ -146,19 +146,19 @@ TEST(Coordinates, BadValuesChangeNothing) {
                {0, 0, 0, -90.01, 1}, {0, 0, 0, 0, 2},   {0, 0, 0, 0, -1}};
     for (const Case& c : bad) {
         const double x[] = {c.x0, c.x1}, y[] = {c.y0, c.y1};
-        EXPECT_EQ(store.set(ids, x, y, 2, c.kind), VIAPATH_E_ARGUMENT);
+        EXPECT_EQ(store.set(ids, x, y, 2, c.kind), GeoStatus::kBadArgument);
     }
     std::int32_t node;
     double d;
-    EXPECT_EQ(store.nearest(0, 0, node, d), VIAPATH_E_NO_COORDS);
+    EXPECT_EQ(store.nearest(0, 0, node, d), GeoStatus::kNoCoordinates);
     // Planar points that are no latitudes cannot become longitude/latitude.
     const double x[] = {0, 0}, y[] = {0, 500};
-    ASSERT_EQ(store.set(ids, x, y, 2, VIAPATH_COORDS_PLANAR), VIAPATH_OK);
-    EXPECT_EQ(store.set(ids, x, y, 0, VIAPATH_COORDS_LONLAT), VIAPATH_E_ARGUMENT);
+    ASSERT_EQ(store.set(ids, x, y, 2, VIAPATH_COORDS_PLANAR), GeoStatus::kOk);
+    EXPECT_EQ(store.set(ids, x, y, 0, VIAPATH_COORDS_LONLAT), GeoStatus::kBadArgument);
     const double fixedY[] = {500 - 450.0};
-    EXPECT_EQ(store.set(ids + 1, x, fixedY, 1, VIAPATH_COORDS_LONLAT), VIAPATH_OK)
+    EXPECT_EQ(store.set(ids + 1, x, fixedY, 1, VIAPATH_COORDS_LONLAT), GeoStatus::kOk)
         << "replaced now";
-    EXPECT_EQ(store.nearest(0, 91, node, d), VIAPATH_E_ARGUMENT);
+    EXPECT_EQ(store.nearest(0, 91, node, d), GeoStatus::kBadArgument);
 }
 
 std::vector<unsigned char> coordsFile(const char* magic, std::uint32_t version, std::uint32_t kind,

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "files/table_export.h"
-#include "files/table_rows.h"
+#include "jobs/table_rows.h"
 #include "unit/files_scripted_view.h"
 #include "unit/files_test_support.h"
 

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "jobs/rows_outcome.h"
+
 namespace viapath {
 
 class Network;
@@ -38,8 +40,6 @@ public:
 protected:
     ~RowSink() = default;
 };
-
-enum class RowsOutcome { kComplete, kStopped, kFailed };
 
 // threads: how many threads compute rows, as rowThreadCount() settles it; 1
 // computes them on the calling thread alone. kFailed when memory runs out

@@ -1,4 +1,4 @@
-#include "files/table_rows.h"
+#include "jobs/table_rows.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/little_endian.h"
+#include "base/little_endian.h"
 #include "jobs/ordered_rows.h"
 #include "jobs/thread_count.h"
 #include "network/network.h"
