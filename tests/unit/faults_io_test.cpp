@@ -26,6 +26,7 @@
 #include "support/alloc_faults.h"
 #include "unit/files_scripted_view.h"
 #include "unit/files_test_support.h"
+#include "unit/network_dump.h"
 
 
 namespace viapath {
@@ -74,19 +75,6 @@ private:
     TempDir dir_;
     bool mounted_ = false;
 };
-
-// Everything a fault must leave alone: the stored network, the last search
-// results and the via list.
-std::string snapshot(Engine& e) {
-    std::string s = describe(e.network());
-    const NodeIds& ids = e.network().nodes();
-    for (std::size_t v = 0; v < ids.size(); ++v) {
-        const std::int32_t n = ids.id(static_cast<NodeIndex>(v));
-        s += " " + std::to_string(e.pi(n, 1)) + "/" + std::to_string(e.pv(n, 1)) + "/" +
-             std::to_string(e.pi(n, -1)) + "/" + std::to_string(e.pi(n, 0));
-    }
-    return s + " via " + std::to_string(e.pi(0, 0)) + " " + std::to_string(e.pv(0, 0));
-}
 
 // A grid of two-way links over nodes 1..side*side, with a via list and
 // search results in place.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/engine.h"
+#include "unit/network_dump.h"
 
 namespace viapath::testing_files {
 
@@ -81,27 +82,6 @@ struct Link {
     double length;
     std::int32_t direction;
 };
-
-// Every node id in creation order and every entry of both graphs, in list
-// order: two networks with equal descriptions answer every query alike.
-inline std::string describe(const Network& net) {
-    std::string s;
-    const NodeIds& ids = net.nodes();
-    for (std::size_t v = 0; v < ids.size(); ++v) s += std::to_string(ids.id(v)) + " ";
-    for (const LinkStore* g : {&net.forward(), &net.reverse()}) {
-        s += "|";
-        for (std::size_t v = 0; v < g->nodeCount(); ++v)
-            g->forEachLink(static_cast<NodeIndex>(v), [&](const ListEntry& r) {
-                float len = r.length;
-                std::uint32_t bits;
-                std::memcpy(&bits, &len, sizeof bits);
-                s += std::to_string(r.linkId) + ":" + std::to_string(ids.id(v)) + ">" +
-                     std::to_string(ids.id(r.to)) + "@" + std::to_string(bits) + " ";
-                return true;
-            });
-    }
-    return s;
-}
 
 // A topology file of `links` whose header claims `claimed` records.
 inline std::vector<unsigned char> topologyBytes(const std::vector<Link>& links,

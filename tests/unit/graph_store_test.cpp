@@ -5,13 +5,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/engine.h"
+#include "unit/network_dump.h"
 #include "unit/reference_model.h"
 
 namespace viapath {
@@ -20,21 +20,12 @@ namespace {
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-std::uint32_t bitsOf(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
 // The lengths of node `from`'s entries in one graph, newest first.
 std::vector<float> storedLengths(const Engine& e, const LinkStore& g, std::int32_t from) {
     std::vector<float> out;
     const NodeIndex v = e.network().nodes().find(from);
     if (v == kNoNode) return out;
-    g.forEachLink(v, [&out](const ListEntry& e) {
-        out.push_back(e.length);
-        return true;
-    });
+    for (const ListEntry& entry : linkEntries(g, v)) out.push_back(entry.length);
     return out;
 }
 

@@ -3,16 +3,12 @@
 #include <cstring>
 #include <sstream>
 
+#include "unit/network_dump.h"
+
 namespace viapath {
 namespace reference {
 
 namespace {
-
-std::uint32_t floatBits(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 std::string describe(const char* what, std::int32_t a, std::int32_t b, std::int64_t engine,
                      std::int64_t model) {
@@ -48,17 +44,13 @@ std::string compareGraph(const char* name, const NodeIds& nodes, const LinkStore
         std::ostringstream where;
         where << name << " node " << n.id << ": ";
         if (v == kNoNode) return where.str() + "missing in the engine";
-        std::vector<ListEntry> list;
-        graph.forEachLink(v, [&list](const ListEntry& e) {
-            list.push_back(e);
-            return true;
-        });
+        const std::vector<ListEntry> list = linkEntries(graph, v);
         std::size_t position = 0;
         for (const reference::LinkRecord* r = n.firstLink; r != nullptr; r = r->next, ++position) {
             if (position == list.size()) return where.str() + "engine list ends early";
             const ListEntry& got = list[position];
             if (got.linkId != r->linkId || nodes.id(got.to) != r->to->id ||
-                floatBits(got.length) != floatBits(r->length) || n.id != r->from) {
+                bitsOf(got.length) != bitsOf(r->length) || n.id != r->from) {
                 where << "entry " << position << " differs (engine link " << got.linkId << " to "
                       << nodes.id(got.to) << ", model link " << r->linkId << " to " << r->to->id
                       << ")";

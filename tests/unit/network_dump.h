@@ -1,0 +1,54 @@
+// The stored network and the engine's answers as the tests read them: one
+// walk over the graphs, so that every comparison sees the same entries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "paths/float_bits.h"
+
+namespace viapath {
+
+// Node `v`'s entries in `g`, in list order (newest first).
+inline std::vector<ListEntry> linkEntries(const LinkStore& g, NodeIndex v) {
+    std::vector<ListEntry> list;
+    g.forEachLink(v, [&list](const ListEntry& e) {
+        list.push_back(e);
+        return true;
+    });
+    return list;
+}
+
+// Every node id in creation order and every entry of both graphs, in list
+// order: two networks with equal descriptions answer every query alike.
+inline std::string describe(const Network& net) {
+    std::string s;
+    const NodeIds& ids = net.nodes();
+    for (std::size_t v = 0; v < ids.size(); ++v) s += std::to_string(ids.id(v)) + " ";
+    for (const LinkStore* g : {&net.forward(), &net.reverse()}) {
+        s += "|";
+        for (std::size_t v = 0; v < g->nodeCount(); ++v)
+            for (const ListEntry& r : linkEntries(*g, static_cast<NodeIndex>(v)))
+                s += std::to_string(r.linkId) + ":" + std::to_string(ids.id(v)) + ">" +
+                     std::to_string(ids.id(r.to)) + "@" + std::to_string(bitsOf(r.length)) +
+                     " ";
+    }
+    return s;
+}
+
+// Everything a fault must leave alone: the stored network, the last search
+// results and the via list.
+inline std::string snapshot(const Engine& e) {
+    std::string s = describe(e.network());
+    const NodeIds& ids = e.network().nodes();
+    for (std::size_t v = 0; v < ids.size(); ++v) {
+        const std::int32_t n = ids.id(static_cast<NodeIndex>(v));
+        s += " " + std::to_string(e.pi(n, 1)) + "/" + std::to_string(e.pv(n, 1)) + "/" +
+             std::to_string(e.pi(n, -1)) + "/" + std::to_string(e.pi(n, 0));
+    }
+    return s + " via " + std::to_string(e.pi(0, 0)) + " " + std::to_string(e.pv(0, 0));
+}
+
+}  // namespace viapath
