@@ -27,7 +27,7 @@ public:
         ids_.swap(ids);
         order_.swap(order);
         split_.swap(split);
-        layOut(0, order_.size());
+        splitAtMedians(0, order_.size());
     }
 
     bool empty() const { return order_.empty(); }
@@ -52,7 +52,9 @@ private:
         bool any = false;
     };
 
-    void layOut(std::size_t lo, std::size_t hi) {
+    // Orders order_[lo, hi) as the tree: the median along the widest
+    // dimension in the middle (its dimension in split_), each half likewise.
+    void splitAtMedians(std::size_t lo, std::size_t hi) {
         while (hi - lo > 1) {
             int widest = 0;
             double widestSpread = -1.0;
@@ -70,7 +72,7 @@ private:
                                  return points_[a][widest] < points_[b][widest];
                              });
             split_[mid] = static_cast<std::uint8_t>(widest);
-            layOut(lo, mid);
+            splitAtMedians(lo, mid);
             lo = mid + 1;
         }
     }

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "base/rules.h"
 #include "unit/ext_library.h"
 
 namespace viapath {
@@ -99,7 +100,7 @@ TEST(ExtMatrix, AgainstDijkstraAndStpWithDuplicatesAndUnreachedCells) {
             const float cell = m[r * targets.size() + c];
             const double pv = x.pv(targets[c], 1);
             const float viaStp =
-                pv == static_cast<double>(1e38f) ? kInfinity : static_cast<float>(pv);
+                pv == static_cast<double>(kUnreachedDistance) ? kInfinity : static_cast<float>(pv);
             EXPECT_EQ(std::memcmp(&cell, &viaStp, sizeof cell), 0) << r << " " << c;
             EXPECT_EQ(static_cast<double>(cell), expected[targets[c]]) << r << " " << c;
             unreached += std::isinf(cell);

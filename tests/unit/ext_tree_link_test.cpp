@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "base/rules.h"
 #include "engine/engine.h"
 #include "ext/network_queries.h"
 #include "viapath_ext.h"
@@ -52,7 +53,7 @@ public:
     // The newest link that could have given `v` its distance, or none.
     Answer expected(std::int32_t v) const {
         // Node -1 exists: unreached shows in the distance, not in pi's -1.
-        if (static_cast<float>(engine.pv(v, 1)) == 1e38f) return kNoLink;
+        if (static_cast<float>(engine.pv(v, 1)) == kUnreachedDistance) return kNoLink;
         const std::int32_t u = engine.pi(v, 1);
         if (u == v) return kNoLink;
         const float du = static_cast<float>(engine.pv(u, 1));

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/resource.h"
+
 namespace {
 
 using InsLinkFn = unsigned char(__cdecl*)(int, int, int, double, int);
@@ -99,8 +101,9 @@ DWORD WINAPI watchProgress(LPVOID) {
     for (;;) {
         char caption[64] = {0}, button[32] = {0};
         if (!GetWindowTextA(dlg, caption, sizeof caption)) break;
-        GetDlgItemTextA(dlg, 1, button, sizeof button);
-        const int bar = static_cast<int>(SendDlgItemMessageA(dlg, 1000, PBM_GETPOS, 0, 0));
+        GetDlgItemTextA(dlg, VIAPATH_IDC_BUTTON, button, sizeof button);
+        const int bar = static_cast<int>(
+            SendDlgItemMessageA(dlg, VIAPATH_IDC_PROGRESS_BAR, PBM_GETPOS, 0, 0));
         note(seen.captions, caption);
         note(seen.buttons, button);
         if (seen.bars.empty() || seen.bars.back() != bar) seen.bars.push_back(bar);
@@ -170,7 +173,7 @@ DWORD WINAPI pressForStress(LPVOID p) {
     for (;;) {
         char caption[64] = {0}, button[32] = {0};
         if (!GetWindowTextA(dlg, caption, sizeof caption)) return 0;
-        GetDlgItemTextA(dlg, 1, button, sizeof button);
+        GetDlgItemTextA(dlg, VIAPATH_IDC_BUTTON, button, sizeof button);
         const int p = std::strcmp(caption, "Progress") == 0 ? 0 : percentOf(caption);
         const bool atOk = std::strcmp(button, "OK") == 0 && p == 100;
         if (s.plan.atPercent < 0 || (s.plan.atPercent <= 100 && p >= s.plan.atPercent) ||
@@ -178,7 +181,7 @@ DWORD WINAPI pressForStress(LPVOID p) {
             if (s.plan.escapeFirst) PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             Sleep(s.plan.thenWait);
             GetWindowTextA(dlg, caption, sizeof caption);
-            GetDlgItemTextA(dlg, 1, button, sizeof button);
+            GetDlgItemTextA(dlg, VIAPATH_IDC_BUTTON, button, sizeof button);
             s.captionAtPress = caption;
             s.buttonAtPress = button;
             s.percentAtPress = s.captionAtPress == "Progress" ? 0 : percentOf(s.captionAtPress);
@@ -278,7 +281,7 @@ DWORD WINAPI watchWithoutPressing(LPVOID p) {
         EnumThreadWindows(mainThread, findWindow, reinterpret_cast<LPARAM>(&f));
         if (f.found) {
             char button[32] = {0};
-            GetDlgItemTextA(f.found, 1, button, sizeof button);
+            GetDlgItemTextA(f.found, VIAPATH_IDC_BUTTON, button, sizeof button);
             u.sawOk |= std::strcmp(button, "OK") == 0 && IsWindowVisible(f.found);
         }
         Sleep(1);
