@@ -4,6 +4,7 @@
 //
 // FourAryEntryQueue: a 4-ary heap of (key, node) entries, no arrival table.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -104,6 +105,31 @@ std::unique_ptr<ProbeSearch> makeLibraryQueueSearch(const viapath::SearchGraph& 
 
 std::unique_ptr<ProbeSearch> makeFourAryEntrySearch(const viapath::SearchGraph& g) {
     return std::make_unique<QueueSearch<FourAryEntryQueueMemory>>(g);
+}
+
+ProbeOptions probeOptions(int argc, char** argv, int defaultRounds) {
+    ProbeOptions o;
+    o.rounds = defaultRounds;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--data=", 7) == 0) o.data = argv[i] + 7;
+        else if (std::strncmp(argv[i], "--rounds=", 9) == 0) o.rounds = std::atoi(argv[i] + 9);
+        else o.names.push_back(argv[i]);
+    }
+    return o;
+}
+
+void forEachProbeNetwork(const ProbeOptions& options,
+                         const std::function<void(const NetworkEntry&, const RoadNetwork&,
+                                                  const ArcArrays&, const viapath::SearchGraph&)>& visit) {
+    for (const NetworkEntry& entry : catalogue(options.data, 4000000)) {
+        if (std::find(options.names.begin(), options.names.end(), entry.name) == options.names.end())
+            continue;
+        const RoadNetwork net = entry.make();
+        const ArcArrays arcs = arcsOf(net);
+        std::vector<viapath::Arc> va;
+        for (std::size_t e = 0; e < arcs.arcCount(); ++e) va.push_back(viapath::Arc{arcs.head[e], arcs.length[e]});
+        visit(entry, net, arcs, viapath::SearchGraph{arcs.firstOut.data(), va.data(), arcs.nodeCount});
+    }
 }
 
 }  // namespace bench

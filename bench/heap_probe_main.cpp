@@ -12,21 +12,9 @@
 
 int main(int argc, char** argv) {
     using namespace bench;
-    std::string data = VIAPATH_SHARED_DATA;
-    std::vector<std::string> names;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--data=", 7) == 0) data = argv[i] + 7;
-        else names.push_back(argv[i]);
-    }
     int status = 0;
-    for (const NetworkEntry& entry : catalogue(data, 4000000)) {
-        if (std::find(names.begin(), names.end(), entry.name) == names.end()) continue;
-        const RoadNetwork net = entry.make();
-        const ArcArrays arcs = arcsOf(net);
-        // viapath's search code on the same arc order.
-        std::vector<viapath::Arc> va;
-        for (std::size_t e = 0; e < arcs.arcCount(); ++e) va.push_back(viapath::Arc{arcs.head[e], arcs.length[e]});
-        const viapath::SearchGraph g{arcs.firstOut.data(), va.data(), arcs.nodeCount};
+    forEachProbeNetwork(probeOptions(argc, argv, 7), [&](const NetworkEntry& entry, const RoadNetwork& net,
+                                                         const ArcArrays& arcs, const viapath::SearchGraph& g) {
         const auto library = makeLibraryQueueSearch(g);
         const auto other = makeFourAryEntrySearch(g);
         const auto sources = pickSources(net, 16, 4242);
@@ -54,6 +42,6 @@ int main(int argc, char** argv) {
                     "4-ary (key, node) heap %.0f us, ratio %.2f\n",
                     entry.name.c_str(), differ, tv, tl, tv / tl);
         status |= differ != 0;
-    }
+    });
     return status;
 }

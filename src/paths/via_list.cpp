@@ -22,21 +22,31 @@ void ViaList::rebuild(const NodeIds& nodes, const SearchResults& fwd, const Sear
                       NodeIndex end) noexcept {
     // Sorting by (total, id) equals a stable sort of the id-ordered walk by
     // total, since ids are unique; the walk order itself does not matter.
-    entries_.clear();
     const std::size_t n = nodes.size();
     keyOf_.resize(n);
-    for (NodeIndex v = 0; v < n; ++v) {
-        const NodeIndex before = fwd.predecessorOf(v);
-        const NodeIndex after = rev.predecessorOf(v);
-        if (before == kNoNode || after == kNoNode || before == after) {
-            keyOf_[v] = kNotListed;
-            continue;
-        }
-        const float total = fwd.distanceOf(v) + rev.distanceOf(v);
+    // Branch-free over the nodes both searches have results for: whether a
+    // node is listed follows no pattern, and a mispredicted branch per node
+    // cost more than the key computed for every node (measured). Nodes
+    // created since a search have no predecessor there, so no entry.
+    const std::size_t searched = std::min({n, fwd.predecessor.size(), rev.predecessor.size(),
+                                           fwd.distance.size(), rev.distance.size()});
+    const NodeIndex* before = fwd.predecessor.data();
+    const NodeIndex* after = rev.predecessor.data();
+    const float* there = fwd.distance.data();
+    const float* back = rev.distance.data();
+    std::uint64_t* keyOf = keyOf_.data();
+    std::uint64_t* listed = buffer_.data();  // n long: collected there, sorted here
+    std::size_t count = 0;
+    for (NodeIndex v = 0; v < searched; ++v) {
+        const bool entry = before[v] != kNoNode && after[v] != kNoNode && before[v] != after[v];
         const auto id = static_cast<std::uint32_t>(nodes.id(v)) ^ kSignBit;
-        keyOf_[v] = (std::uint64_t{bitsOf(total)} << 32) | id;
-        entries_.push_back(keyOf_[v]);
+        const std::uint64_t key = (std::uint64_t{bitsOf(there[v] + back[v])} << 32) | id;
+        keyOf[v] = entry ? key : kNotListed;
+        listed[count] = key;
+        count += entry;
     }
+    std::fill(keyOf + searched, keyOf + n, kNotListed);
+    entries_.assign(listed, listed + count);  // within the reserved room
     radixSort(entries_.data(), buffer_.data(), histogram_.data(), entries_.size());
 
     std::size_t links = 0;
