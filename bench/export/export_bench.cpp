@@ -55,7 +55,7 @@ void BM_Export(benchmark::State& state) {
         std::remove(path.c_str());
         state.ResumeTiming();
         viapath::posix::HeadlessExportView view;
-        if (!viapath::saveStpFileWithView(e.network(), path.c_str(), mode, view,
+        if (!viapath::saveStpFileWithView(e.network(), e.forwardResults(), path.c_str(), mode, view,
                                           viapath::ExportOptions{threads}))
             state.SkipWithError("export failed");
     }
