@@ -1,0 +1,82 @@
+# What the Windows kit needs beyond the build itself, made in the build tree
+# so that the tests use exactly what ships (scripts/release.sh packs it):
+#   - a version resource in viapath.dll and viapath.exe (and viapath_ext.dll);
+#   - kit/bin: the DLL stripped, its debug information beside it
+#     (viapath.dll.debug, found by debuggers through a debug link), viapath.exe
+#     stripped;
+#   - kit/lib: viapath.def, the mingw import library libviapath.dll.a and the
+#     MSVC-format one viapath.lib, made from the .def with llvm-dlltool.
+# Included by the top-level CMakeLists.txt on Windows builds, before the
+# folders of tests and tools; what concerns targets defined there (viapath.exe,
+# viapath_ext.dll) is deferred to the end of the top-level file.
+include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/MsvcImportLibrary.cmake)
+
+set(VIAPATH_DEF ${PROJECT_SOURCE_DIR}/src/platform/win32/viapath.def)
+set(VIAPATH_KIT_DIR ${PROJECT_BINARY_DIR}/kit)
+
+# A VERSIONINFO resource for `target`, whose file is `file_name`.
+function(viapath_version_resource target file_name description)
+  get_filename_component(VIAPATH_RC_NAME ${file_name} NAME_WE)
+  set(VIAPATH_RC_FILE ${file_name})
+  set(VIAPATH_RC_DESCRIPTION "${description}")
+  if(file_name MATCHES "\\.dll$")
+    set(VIAPATH_RC_FILETYPE VFT_DLL)
+  else()
+    set(VIAPATH_RC_FILETYPE VFT_APP)
+  endif()
+  set(rc ${PROJECT_BINARY_DIR}/version/${VIAPATH_RC_NAME}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/src/platform/win32/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+viapath_version_resource(viapath viapath.dll "viapath shortest-path library")
+
+if(NOT VIAPATH_LLVM_DLLTOOL)
+  message(WARNING "llvm-dlltool not found (apt-get install llvm): no viapath.lib, no kit")
+endif()
+
+set(kit_bin ${VIAPATH_KIT_DIR}/bin)
+set(kit_lib ${VIAPATH_KIT_DIR}/lib)
+
+function(viapath_kit_dll)
+  file(MAKE_DIRECTORY ${kit_bin} ${kit_lib})
+  # On i386 every name in the .def becomes the C symbol _name, imported as
+  # "name" (import name type "noprefix"): the cdecl, undecorated exports.
+  viapath_msvc_import_library(${kit_lib}/viapath.lib ${VIAPATH_DEF} viapath.dll)
+  add_custom_command(
+    OUTPUT ${kit_bin}/viapath.dll ${kit_bin}/viapath.dll.debug
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:viapath> viapath.dll.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:viapath> viapath.dll
+    # The link records the debug file's name and checksum; made where it lies.
+    COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=viapath.dll.debug viapath.dll
+    WORKING_DIRECTORY ${kit_bin}
+    DEPENDS viapath
+    COMMENT "Kit: stripped viapath.dll and viapath.dll.debug")
+  add_custom_command(
+    OUTPUT ${kit_lib}/viapath.def ${kit_lib}/libviapath.dll.a
+    COMMAND ${CMAKE_COMMAND} -E copy ${VIAPATH_DEF} ${kit_lib}/viapath.def
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_LINKER_FILE:viapath> ${kit_lib}/libviapath.dll.a
+    DEPENDS viapath ${VIAPATH_DEF}
+    COMMENT "Kit: viapath.def and the mingw import library")
+  add_custom_command(OUTPUT ${kit_bin}/viapath.exe
+    COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:viapath_tool> ${kit_bin}/viapath.exe
+    DEPENDS viapath_tool
+    COMMENT "Kit: stripped viapath.exe")
+  add_custom_target(viapath_kit ALL DEPENDS
+    ${kit_lib}/viapath.lib ${kit_lib}/viapath.def ${kit_lib}/libviapath.dll.a
+    ${kit_bin}/viapath.dll ${kit_bin}/viapath.dll.debug ${kit_bin}/viapath.exe)
+endfunction()
+
+# Once every target of the build is defined.
+function(viapath_kit_late_parts)
+  viapath_version_resource(viapath_tool viapath.exe "viapath command-line tool")
+  if(TARGET viapath_ext)
+    viapath_version_resource(viapath_ext viapath_ext.dll
+                             "viapath shortest-path library with the extended interface")
+  endif()
+  if(VIAPATH_LLVM_DLLTOOL)
+    viapath_kit_dll()
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL viapath_kit_late_parts)
