@@ -31,7 +31,7 @@ set(VIAPATH_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH
     "Wine prefix of the tests that need no display")
 set(VIAPATH_WINEPREFIX_DISPLAY ${CMAKE_BINARY_DIR}/wine-prefix-display CACHE PATH
     "Wine prefix of the tests that show windows")
-set(VIAPATH_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/wine_run.sh)
+get_filename_component(VIAPATH_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../tests/wine/wine_run.sh ABSOLUTE)
 
 function(viapath_copy_beside host)
   foreach(dll IN LISTS ARGN)
