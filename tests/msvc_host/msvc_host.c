@@ -41,13 +41,17 @@ static void sayInt(long value) {
     say(digits + at);
 }
 
-static void checkInt(const char *what, long actual, long expected) {
-    ++checks;
-    if (actual == expected) return;
+static void failed(const char *what) {
     ++failures;
     say("FAIL ");
     say(what);
     say(": ");
+}
+
+static void checkInt(const char *what, long actual, long expected) {
+    ++checks;
+    if (actual == expected) return;
+    failed(what);
     sayInt(actual);
     say(", expected ");
     sayInt(expected);
@@ -66,10 +70,7 @@ static void sayThousandths(double value) {
 static void checkDouble(const char *what, double actual, double expected) {
     ++checks;
     if (actual == expected) return;
-    ++failures;
-    say("FAIL ");
-    say(what);
-    say(": got ");
+    failed(what);
     sayThousandths(actual);
     say(" thousandths, expected ");
     sayThousandths(expected);
