@@ -39,6 +39,18 @@
 #endif
 #endif
 
+/* static inline in C99 and C++; in C89 the compilers' own spelling, else
+ * plain static functions. */
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+#define VIAPATH_LOADER_FN static inline
+#elif defined(_MSC_VER)
+#define VIAPATH_LOADER_FN static __inline
+#elif defined(__GNUC__)
+#define VIAPATH_LOADER_FN static __inline__
+#else
+#define VIAPATH_LOADER_FN static
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -65,7 +77,7 @@ typedef struct viapath_library {
     unsigned long error;
 } viapath_library;
 
-static inline void *viapath_loader_open_(const char *path) {
+VIAPATH_LOADER_FN void *viapath_loader_open_(const char *path) {
 #if defined(_WIN32)
     return (void *)LoadLibraryA(path);
 #else
@@ -73,7 +85,7 @@ static inline void *viapath_loader_open_(const char *path) {
 #endif
 }
 
-static inline void viapath_loader_close_(void *handle) {
+VIAPATH_LOADER_FN void viapath_loader_close_(void *handle) {
 #if defined(_WIN32)
     FreeLibrary((HMODULE)handle);
 #else
@@ -85,7 +97,7 @@ static inline void viapath_loader_close_(void *handle) {
  * library has no such export. Copied as bytes: a data pointer and a function
  * pointer have one representation on every system this runs on, but the C
  * language does not let the one be cast to the other. */
-static inline int viapath_loader_resolve_(void *handle, const char *name, void *slot) {
+VIAPATH_LOADER_FN int viapath_loader_resolve_(void *handle, const char *name, void *slot) {
 #if defined(_WIN32)
     FARPROC address = GetProcAddress((HMODULE)handle, name);
 #else
@@ -101,7 +113,7 @@ static inline int viapath_loader_resolve_(void *handle, const char *name, void *
  * function pointer.
  * Returns 1 when all nine are there. Returns 0 otherwise, with `missing` and
  * `error` set, every pointer NULL and the library released again. */
-static inline int viapath_load(viapath_library *lib, const char *path) {
+VIAPATH_LOADER_FN int viapath_load(viapath_library *lib, const char *path) {
     static const struct {
         const char *name;
         size_t offset;
@@ -148,7 +160,7 @@ static inline int viapath_load(viapath_library *lib, const char *path) {
 }
 
 /* Releases the library; every pointer becomes NULL. Safe to call twice. */
-static inline void viapath_unload(viapath_library *lib) {
+VIAPATH_LOADER_FN void viapath_unload(viapath_library *lib) {
     if (lib->handle != NULL) viapath_loader_close_(lib->handle);
     memset(lib, 0, sizeof *lib);
 }
