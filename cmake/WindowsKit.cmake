@@ -1,7 +1,7 @@
 # What the Windows kit needs beyond the build itself, made in the build tree
 # so that the tests use exactly what ships (scripts/release.sh packs it):
 #   - a version resource in viapath.dll and viapath.exe (and viapath_ext.dll);
-#   - kit/bin: the DLL stripped, its debug information beside it
+#   - kit/bin: the DLLs stripped, their debug information beside them
 #     (viapath.dll.debug, found by debuggers through a debug link), viapath.exe
 #     stripped;
 #   - kit/lib: viapath.def, the mingw import library libviapath.dll.a and the
@@ -39,33 +39,46 @@ endif()
 set(kit_bin ${VIAPATH_KIT_DIR}/bin)
 set(kit_lib ${VIAPATH_KIT_DIR}/lib)
 
+# kit/bin/<name>, stripped, and for a DLL its debug information beside it.
+function(viapath_kit_strip target name)
+  set(commands "")
+  set(outputs ${kit_bin}/${name})
+  if(name MATCHES "\\.dll$")
+    list(APPEND outputs ${kit_bin}/${name}.debug)
+    set(commands
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${name}.debug
+      COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:${target}> ${name}
+      # The link records the debug file's name and checksum; made where it lies.
+      COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=${name}.debug ${name})
+  else()
+    set(commands COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:${target}> ${name})
+  endif()
+  add_custom_command(OUTPUT ${outputs} ${commands}
+    WORKING_DIRECTORY ${kit_bin}
+    DEPENDS ${target}
+    COMMENT "Kit: stripped ${name}")
+  set_property(GLOBAL APPEND PROPERTY viapath_kit_outputs ${outputs})
+endfunction()
+
 function(viapath_kit_dll)
   file(MAKE_DIRECTORY ${kit_bin} ${kit_lib})
   # On i386 every name in the .def becomes the C symbol _name, imported as
   # "name" (import name type "noprefix"): the cdecl, undecorated exports.
   viapath_msvc_import_library(${kit_lib}/viapath.lib ${VIAPATH_DEF} viapath.dll)
   add_custom_command(
-    OUTPUT ${kit_bin}/viapath.dll ${kit_bin}/viapath.dll.debug
-    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:viapath> viapath.dll.debug
-    COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:viapath> viapath.dll
-    # The link records the debug file's name and checksum; made where it lies.
-    COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=viapath.dll.debug viapath.dll
-    WORKING_DIRECTORY ${kit_bin}
-    DEPENDS viapath
-    COMMENT "Kit: stripped viapath.dll and viapath.dll.debug")
-  add_custom_command(
     OUTPUT ${kit_lib}/viapath.def ${kit_lib}/libviapath.dll.a
     COMMAND ${CMAKE_COMMAND} -E copy ${VIAPATH_DEF} ${kit_lib}/viapath.def
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_LINKER_FILE:viapath> ${kit_lib}/libviapath.dll.a
     DEPENDS viapath ${VIAPATH_DEF}
     COMMENT "Kit: viapath.def and the mingw import library")
-  add_custom_command(OUTPUT ${kit_bin}/viapath.exe
-    COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:viapath_tool> ${kit_bin}/viapath.exe
-    DEPENDS viapath_tool
-    COMMENT "Kit: stripped viapath.exe")
+  viapath_kit_strip(viapath viapath.dll)
+  viapath_kit_strip(viapath_tool viapath.exe)
+  if(TARGET viapath_ext)
+    viapath_kit_strip(viapath_ext viapath_ext.dll)
+  endif()
+  get_property(stripped GLOBAL PROPERTY viapath_kit_outputs)
   add_custom_target(viapath_kit ALL DEPENDS
-    ${kit_lib}/viapath.lib ${kit_lib}/viapath.def ${kit_lib}/libviapath.dll.a
-    ${kit_bin}/viapath.dll ${kit_bin}/viapath.dll.debug ${kit_bin}/viapath.exe)
+    ${kit_lib}/viapath.lib ${kit_lib}/viapath.def ${kit_lib}/libviapath.dll.a ${stripped})
 endfunction()
 
 # Once every target of the build is defined.
