@@ -5,7 +5,8 @@
 #     (viapath.dll.debug, found by debuggers through a debug link), viapath.exe
 #     stripped;
 #   - kit/lib: viapath.def, the mingw import library libviapath.dll.a and the
-#     MSVC-format one viapath.lib, made from the .def with llvm-dlltool.
+#     MSVC-format one viapath.lib, made from the .def with llvm-dlltool (the
+#     same for viapath_ext.dll).
 # Included by the top-level CMakeLists.txt on Windows builds, before the
 # folders of tests and tools; what concerns targets defined there (viapath.exe,
 # viapath_ext.dll) is deferred to the end of the top-level file.
@@ -60,25 +61,34 @@ function(viapath_kit_strip target name)
   set_property(GLOBAL APPEND PROPERTY viapath_kit_outputs ${outputs})
 endfunction()
 
-function(viapath_kit_dll)
-  file(MAKE_DIRECTORY ${kit_bin} ${kit_lib})
+# kit/lib: the DLL's .def, its mingw import library (from the link) and its
+# MSVC-format one (from the .def).
+function(viapath_kit_import_libraries target name def)
   # On i386 every name in the .def becomes the C symbol _name, imported as
   # "name" (import name type "noprefix"): the cdecl, undecorated exports.
-  viapath_msvc_import_library(${kit_lib}/viapath.lib ${VIAPATH_DEF} viapath.dll)
+  viapath_msvc_import_library(${kit_lib}/${name}.lib ${def} ${name}.dll)
   add_custom_command(
-    OUTPUT ${kit_lib}/viapath.def ${kit_lib}/libviapath.dll.a
-    COMMAND ${CMAKE_COMMAND} -E copy ${VIAPATH_DEF} ${kit_lib}/viapath.def
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_LINKER_FILE:viapath> ${kit_lib}/libviapath.dll.a
-    DEPENDS viapath ${VIAPATH_DEF}
-    COMMENT "Kit: viapath.def and the mingw import library")
+    OUTPUT ${kit_lib}/${name}.def ${kit_lib}/lib${name}.dll.a
+    COMMAND ${CMAKE_COMMAND} -E copy ${def} ${kit_lib}/${name}.def
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_LINKER_FILE:${target}> ${kit_lib}/lib${name}.dll.a
+    DEPENDS ${target} ${def}
+    COMMENT "Kit: ${name}.def and the mingw import library")
+  set_property(GLOBAL APPEND PROPERTY viapath_kit_outputs
+    ${kit_lib}/${name}.lib ${kit_lib}/${name}.def ${kit_lib}/lib${name}.dll.a)
+endfunction()
+
+function(viapath_kit_dll)
+  file(MAKE_DIRECTORY ${kit_bin} ${kit_lib})
+  viapath_kit_import_libraries(viapath viapath ${VIAPATH_DEF})
   viapath_kit_strip(viapath viapath.dll)
   viapath_kit_strip(viapath_tool viapath.exe)
   if(TARGET viapath_ext)
+    viapath_kit_import_libraries(viapath_ext viapath_ext
+                                 ${PROJECT_SOURCE_DIR}/src/platform/win32/viapath_ext.def)
     viapath_kit_strip(viapath_ext viapath_ext.dll)
   endif()
-  get_property(stripped GLOBAL PROPERTY viapath_kit_outputs)
-  add_custom_target(viapath_kit ALL DEPENDS
-    ${kit_lib}/viapath.lib ${kit_lib}/viapath.def ${kit_lib}/libviapath.dll.a ${stripped})
+  get_property(outputs GLOBAL PROPERTY viapath_kit_outputs)
+  add_custom_target(viapath_kit ALL DEPENDS ${outputs})
 endfunction()
 
 # Once every target of the build is defined.

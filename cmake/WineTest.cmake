@@ -50,7 +50,8 @@ function(viapath_wine_environment out prefix)
       "WINEDLLOVERRIDES=mscoree,mshtml=" PARENT_SCOPE)
 endfunction()
 
-# One setup test per prefix, so that no two tests race to create it.
+# One setup test per prefix, so that no two tests race to create it; the
+# options of wine_run.sh follow.
 function(viapath_wine_prefix_fixture fixture prefix)
   get_property(done GLOBAL PROPERTY viapath_wine_fixture_${fixture})
   if(done)
@@ -59,7 +60,7 @@ function(viapath_wine_prefix_fixture fixture prefix)
   set_property(GLOBAL PROPERTY viapath_wine_fixture_${fixture} TRUE)
   viapath_wine_environment(env ${prefix})
   list(APPEND env DISPLAY=)
-  add_test(NAME ${fixture}_prefix COMMAND sh ${VIAPATH_WINE_RUN} ${VIAPATH_WINE} wineboot --init)
+  add_test(NAME ${fixture}_prefix COMMAND sh ${VIAPATH_WINE_RUN} ${ARGN} ${VIAPATH_WINE} wineboot --init)
   set_tests_properties(${fixture}_prefix PROPERTIES
     ENVIRONMENT "${env}" TIMEOUT 300 FIXTURES_SETUP ${fixture})
 endfunction()
@@ -87,7 +88,7 @@ function(viapath_wine_test name)
     set(run_options "")
     set(lock "")
   endif()
-  viapath_wine_prefix_fixture(${fixture} ${prefix})
+  viapath_wine_prefix_fixture(${fixture} ${prefix} ${run_options})
   viapath_wine_environment(env ${prefix})
   add_test(NAME ${name} COMMAND sh ${VIAPATH_WINE_RUN} ${run_options} ${program} ${arg_COMMAND})
   list(APPEND env DISPLAY= VIAPATH_WINE=${VIAPATH_WINE} ${arg_ENVIRONMENT})

@@ -18,7 +18,8 @@ require() {  # require ARCHIVE LISTING ENTRY...
 }
 
 windows=(bin/viapath.dll bin/viapath.dll.debug bin/viapath.exe lib/viapath.lib lib/libviapath.dll.a
-         lib/viapath.def include/viapath.h include/viapath_ext.h include/viapath_loader.h
+         lib/viapath.def bin/viapath_ext.dll bin/viapath_ext.dll.debug lib/viapath_ext.lib
+         lib/libviapath_ext.dll.a lib/viapath_ext.def include/viapath.h include/viapath_ext.h include/viapath_loader.h
          README-windows.md docs/windows.md docs/api.md examples/route_example.c)
 for zip in dist/viapath-*-win32.zip dist/viapath-*-win64.zip; do
   listing=$(unzip -Z1 "$zip")

@@ -44,9 +44,8 @@ windows_kit() {  # windows_kit win32|win64 TOOLCHAIN
   rm -rf "$stage"
   mkdir -p "$stage/include"
   cp -r "$build/kit/bin" "$build/kit/lib" "$stage/"
-  # kit/bin holds viapath_ext.dll (the nine and the extended interface) when
-  # the build makes one. TODO: the build does not make it yet, so the kits'
-  # viapath_ext.h describes an interface that only libviapath.so serves.
+  # bin/ and lib/ also hold viapath_ext.dll (the nine and the extended
+  # interface) and its import libraries.
   cp include/viapath.h include/viapath_ext.h include/viapath_loader.h "$stage/include/"
   copy_docs "$stage"
   cp packaging/README-windows.md "$stage/"

@@ -10,8 +10,13 @@
 #
 # --display: runs on a virtual display of its own. Xvfb picks a free display
 # number itself (-displayfd), so runs in parallel, also of other build trees,
-# never race for one. Afterwards the prefix's server is stopped: its desktop
-# process belongs to this display, which is gone.
+# never race for one. The prefix's server is stopped before and after: Wine's
+# desktop process belongs to the display it started on, and one left by an
+# earlier run (or by creating the prefix without a display) would keep every
+# window off this one. Such tests must hold the prefix alone (RESOURCE_LOCK).
+#
+# A program that crashes makes Wine start its debugger, after which the exit
+# status can be 0: a crash report in the output fails the run.
 set -u
 display=false
 if [ "${1:-}" = "--display" ]; then
@@ -30,6 +35,10 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+stop_server() {
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+}
 
 if $display; then
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" \
@@ -47,13 +56,17 @@ if $display; then
     done
     DISPLAY=:$(head -n 1 "$tmp/display")
     export DISPLAY
+    stop_server
 fi
 
 "$@" </dev/null >"$tmp/out" 2>&1
 status=$?
 cat "$tmp/out"
 if $display; then
-    wineserver -k 2>/dev/null
-    wineserver -w 2>/dev/null
+    stop_server
+fi
+if [ $status -eq 0 ] && grep -q "^Unhandled exception:" "$tmp/out"; then
+    echo "wine_run.sh: the program crashed"
+    status=1
 fi
 exit $status
