@@ -12,6 +12,9 @@ if [[ "${1:-}" == "--all" ]]; then
   # The host examples in other languages and the Python binding's tests.
   want+=(python3-pytest python3-numpy python3-distributed python3-pip python3-setuptools python3-wheel
          fp-compiler mono-mcs mono-runtime)
+  # The 64-bit DLL and its Wine; MSVC-format import libraries and hosts; the release archives.
+  want+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64)
+  want+=(clang lld llvm zip unzip)
 fi
 
 missing=()

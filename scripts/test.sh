@@ -27,10 +27,14 @@ bash scripts/tsan.sh
 
 step "32-bit Windows DLL under Wine"
 # The tests make their own 32-bit Wine prefix in the build directory, and the
-# dialog tests their own virtual displays (xvfb-run).
+# dialog tests their own virtual displays (Xvfb); they run in parallel.
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j"$jobs"
-ctest --preset win32
+ctest --preset win32 -j"$jobs"
+
+step "64-bit Windows DLL under 64-bit Wine, and the MSVC-mode host"
+cmake --preset win64 >/dev/null && cmake --build --preset win64 -j"$jobs" && ctest --preset win64 -j"$jobs"
+
 step "Fuzzing the topology reader and the call sequences (60 s each)"
 bash scripts/fuzz.sh --seconds "${VIAPATH_FUZZ_SECONDS:-60}"
 

@@ -1,18 +1,25 @@
 # Checks a cross-built Windows image with objdump -p:
-#   - a 32-bit x86 PE image (PE32, machine 0x14c, Intel 80386);
+#   - MACHINE i386 (the default): a 32-bit x86 PE image (PE32, machine 0x14c);
+#     MACHINE x86-64: a 64-bit one (PE32+, machine 0x8664);
 #   - with EXPECT_EXPORTS: exactly these names exported, undecorated, with
 #     ordinals 1, 2, ... in the order given;
-#   - it imports no DLL but Windows' own (no compiler run-time DLLs).
+#   - it imports no DLL but Windows' own (no compiler run-time DLLs) and those
+#     in ALLOW_IMPORTS;
+#   - with EXPECT_VERSION=a.b.c.d: a version resource with that file and
+#     product version, a description and a product name;
+#   - with EXPECT_STRIPPED: no debug information inside, a debug link to it.
 # With EXPECT_FAILURES (a list of words) the image is known to be bad: the
 # check then passes only when it finds faults and every word appears in its
 # report, which shows that the check above can fail.
 #
-#   cmake -DOBJDUMP=<objdump> -DIMAGE=<file> [-DEXPECT_EXPORTS=a,b,c]
-#         [-DEXPECT_FAILURES=text1,text2] -P check_image.cmake
+#   cmake -DOBJDUMP=<objdump> -DIMAGE=<file> [-DMACHINE=i386|x86-64] [-DEXPECT_EXPORTS=a,b,c]
+#         [-DALLOW_IMPORTS=a.dll,b.dll] [-DEXPECT_VERSION=a.b.c.d] [-DEXPECT_STRIPPED=1]
+#         [-DEXPECT_FAILURES=text1,text2]
+#         -P check_image.cmake
 # (comma-separated, so that the lists survive the command line unchanged)
 cmake_minimum_required(VERSION 3.20)
 
-foreach(var EXPECT_EXPORTS EXPECT_FAILURES)
+foreach(var EXPECT_EXPORTS EXPECT_FAILURES ALLOW_IMPORTS)
   if(DEFINED ${var})
     string(REPLACE "," ";" ${var} "${${var}}")
   endif()
@@ -33,7 +40,7 @@ macro(fault text)
 endmacro()
 
 # DLLs that every Windows installation has. Compare in lower case.
-set(system_dlls
+set(allowed_dlls
   kernel32.dll user32.dll gdi32.dll comctl32.dll advapi32.dll msvcrt.dll shell32.dll
   ole32.dll oleaut32.dll comdlg32.dll ntdll.dll ws2_32.dll shlwapi.dll version.dll
   uxtheme.dll winmm.dll imm32.dll)
@@ -46,11 +53,24 @@ endif()
 get_filename_component(image_name "${IMAGE}" NAME)
 
 # --- machine -----------------------------------------------------------------
-if(NOT dump MATCHES "file format pei-i386")
-  fault("not a pei-i386 image")
+if(NOT DEFINED MACHINE OR MACHINE STREQUAL "i386")
+  set(format "pei-i386")
+  set(magic "010b[ \t]+\\(PE32\\)")
+  set(machine_hex "4c01")
+  set(machine_name "Intel 80386")
+elseif(MACHINE STREQUAL "x86-64")
+  set(format "pei-x86-64")
+  set(magic "020b[ \t]+\\(PE32\\+\\)")
+  set(machine_hex "6486")
+  set(machine_name "AMD64")
+else()
+  message(FATAL_ERROR "unknown MACHINE ${MACHINE}")
 endif()
-if(NOT dump MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)")
-  fault("optional header is not PE32 (magic 010b)")
+if(NOT dump MATCHES "file format ${format}")
+  fault("not a ${format} image")
+endif()
+if(NOT dump MATCHES "Magic[ \t]+${magic}")
+  fault("optional header is not of a ${format} image")
 endif()
 # The machine field of the COFF header, read from the file itself.
 file(READ "${IMAGE}" lfanew_hex OFFSET 60 LIMIT 4 HEX)
@@ -60,9 +80,14 @@ string(SUBSTRING "${lfanew_hex}" 4 2 b2)
 string(SUBSTRING "${lfanew_hex}" 6 2 b3)
 math(EXPR pe_offset "0x${b3}${b2}${b1}${b0}")
 file(READ "${IMAGE}" pe_head OFFSET ${pe_offset} LIMIT 6 HEX)
-if(NOT pe_head STREQUAL "504500004c01")
-  fault("machine is not Intel 80386 (PE signature and machine: ${pe_head}, expected 504500004c01)")
+if(NOT pe_head STREQUAL "50450000${machine_hex}")
+  fault("machine is not ${machine_name} (PE signature and machine: ${pe_head}, expected 50450000${machine_hex})")
 endif()
+
+foreach(dll IN LISTS ALLOW_IMPORTS)
+  string(TOLOWER "${dll}" dll)
+  list(APPEND allowed_dlls "${dll}")
+endforeach()
 
 # --- exports -----------------------------------------------------------------
 if(DEFINED EXPECT_EXPORTS AND NOT "${EXPECT_EXPORTS}" STREQUAL "")
@@ -134,7 +159,7 @@ foreach(row IN LISTS import_rows)
   string(STRIP "${dll}" dll)
   list(APPEND imports "${dll}")
   string(TOLOWER "${dll}" dll_lower)
-  list(FIND system_dlls "${dll_lower}" known)
+  list(FIND allowed_dlls "${dll_lower}" known)
   if(known LESS 0 AND NOT dll_lower MATCHES "^api-ms-win-")
     fault("imports ${dll}, which is not part of Windows")
   endif()
@@ -144,22 +169,83 @@ if(imports STREQUAL "")
 endif()
 message(STATUS "${image_name} imports: ${imports}")
 
-# --- verdict -----------------------------------------------------------------
-if(DEFINED EXPECT_FAILURES AND NOT "${EXPECT_FAILURES}" STREQUAL "")
-  string(REPLACE ";" "\n  " report "${faults}")
-  if(faults STREQUAL "")
-    message(FATAL_ERROR "${image_name} is known to be bad, but no fault was found")
-  endif()
-  foreach(word IN LISTS EXPECT_FAILURES)
-    string(FIND "${faults}" "${word}" found)
-    if(found LESS 0)
-      message(FATAL_ERROR "no fault mentions '${word}'; found:\n  ${report}")
-    endif()
+# --- version resource ----------------------------------------------------------
+# VS_FIXEDFILEINFO: the signature 0xFEEF04BD, the structure version, then file
+# version (most, least significant DWORD) and product version, little-endian.
+function(dword_at hex at out)
+  set(value "")
+  foreach(k 6 4 2 0)
+    math(EXPR pos "${at} + ${k}")
+    string(SUBSTRING "${hex}" ${pos} 2 byte)
+    string(APPEND value ${byte})
   endforeach()
-  message(STATUS "known faults of ${image_name} found:\n  ${report}")
-elseif(NOT faults STREQUAL "")
-  string(REPLACE ";" "\n  " report "${faults}")
-  message(FATAL_ERROR "${image_name}:\n  ${report}")
-else()
-  message(STATUS "${image_name}: all checks passed")
+  math(EXPR value "0x${value}")
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+function(utf16_hex text out)
+  string(HEX "${text}" hex)
+  string(REGEX REPLACE "(..)" "\\100" hex "${hex}")
+  set(${out} ${hex} PARENT_SCOPE)
+endfunction()
+
+if(DEFINED EXPECT_VERSION)
+  file(READ "${IMAGE}" image_hex HEX)
+  string(FIND "${image_hex}" "bd04effe" at)
+  math(EXPR odd "${at} % 2")
+  if(at LESS 0)
+    fault("no version resource")
+  elseif(odd)
+    fault("version resource signature at an odd position")
+  else()
+    string(REPLACE "." ";" parts "${EXPECT_VERSION}")
+    list(GET parts 0 major)
+    list(GET parts 1 minor)
+    list(GET parts 2 patch)
+    list(GET parts 3 build)
+    math(EXPR want_ms "(${major} << 16) | ${minor}")
+    math(EXPR want_ls "(${patch} << 16) | ${build}")
+    foreach(field file:16 product:32)
+      string(REPLACE ":" ";" field "${field}")
+      list(GET field 0 kind)
+      list(GET field 1 offset)
+      math(EXPR at_ms "${at} + ${offset}")
+      math(EXPR at_ls "${at_ms} + 8")
+      dword_at("${image_hex}" ${at_ms} ms)
+      dword_at("${image_hex}" ${at_ls} ls)
+      if(NOT ms EQUAL want_ms OR NOT ls EQUAL want_ls)
+        math(EXPR v0 "${ms} >> 16")
+        math(EXPR v1 "${ms} & 65535")
+        math(EXPR v2 "${ls} >> 16")
+        math(EXPR v3 "${ls} & 65535")
+        fault("${kind} version is ${v0}.${v1}.${v2}.${v3}, expected ${EXPECT_VERSION}")
+      endif()
+    endforeach()
+    foreach(key FileDescription ProductName ProductVersion FileVersion)
+      utf16_hex(${key} key_hex)
+      string(FIND "${image_hex}" "${key_hex}" key_at)
+      if(key_at LESS 0)
+        fault("version resource without ${key}")
+      endif()
+    endforeach()
+    message(STATUS "${image_name} version resource: ${EXPECT_VERSION}")
+  endif()
 endif()
+
+# --- debug information ------------------------------------------------------------
+if(DEFINED EXPECT_STRIPPED AND EXPECT_STRIPPED)
+  execute_process(COMMAND "${OBJDUMP}" -h "${IMAGE}"
+    OUTPUT_VARIABLE sections ERROR_VARIABLE sections_err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -h ${IMAGE} failed (${rc}): ${sections_err}")
+  endif()
+  if(sections MATCHES " \\.debug_[a-z]+ ")
+    fault("debug information inside the image")
+  endif()
+  if(NOT sections MATCHES " \\.gnu_debuglink ")
+    fault("no debug link to a separate debug file")
+  endif()
+endif()
+
+# --- verdict -----------------------------------------------------------------
+include(${CMAKE_CURRENT_LIST_DIR}/check_verdict.cmake)
+check_verdict("${image_name}" "${faults}" "all checks passed")

@@ -429,7 +429,9 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i + 1 < seen.buttons.size(); ++i)
             cancelBeforeOk |= seen.buttons[i] == "Cancel" && seen.buttons[i + 1] == "OK";
         check(cancelBeforeOk, "the button read \"Cancel\" before \"OK\"");
-        check(seen.bars.back() == 100 && seen.captions.back() == "Progress 100%", "bar and caption at 100");
+        check(!seen.bars.empty() && seen.bars.back() == 100 && !seen.captions.empty() &&
+                  seen.captions.back() == "Progress 100%",
+              "bar and caption at 100");
     } else {
         check(seen.pressedAtPercent >= 1 && seen.pressedAtPercent < 100, "pressed in the middle");
         check(r == 0, "SaveStpFile gives false after a cancel");

@@ -6,14 +6,20 @@
 #include "call_thunks.h"
 #include "checks.h"
 #include "library.h"
+#if defined(__i386__)
 #include "typed_call_loop.h"
+#define DOUBLE_RESULT_PLACE "st(0)"
+#else
+#define DOUBLE_RESULT_PLACE "XMM0"
+#endif
 
 enum { batchCalls = 5000 };
 
-/* Stack words of a call: ints and pointers one word, doubles two (low word
- * first, as they lie in memory). */
+/* The arguments of a call as the thunk passes them: 32-bit x86 stack words
+ * (ints and pointers one, doubles two, low word first, as they lie in memory)
+ * or x86-64 argument slots (one each). */
 typedef struct Words {
-    uint32_t w[8];
+    ArgWord w[MAX_ARG_WORDS];
     int count;
 } Words;
 
@@ -21,14 +27,14 @@ static void addInt(Words *a, int32_t v) { a->w[a->count++] = (uint32_t)v; }
 
 static void addDouble(Words *a, double v) {
     memcpy(&a->w[a->count], &v, sizeof v);
-    a->count += 2;
+    a->count += ARG_WORDS_PER_DOUBLE;
 }
 
 static BatchResult batch(const void *fn, const Words *a, int calls, int x87Result) {
     BatchResult r;
     memset(&r, 0, sizeof r);
     /* room for a callee that pops its own arguments on every call */
-    const int pad = calls * 4 * a->count + 256;
+    const int pad = calls * (int)sizeof(ArgWord) * a->count + 256;
     callBatch(fn, a->w, a->count, calls, pad, x87Result, &r);
     return r;
 }
@@ -51,8 +57,10 @@ static Words intWords(int n, const int *v) {
     return w;
 }
 
+#if defined(__i386__)
 /* A callee with InsLink's arguments that removes them itself, and a
- * caller-cleans twin: the ESP checks must tell them apart. */
+ * caller-cleans twin: the ESP checks must tell them apart. (x86-64 Windows
+ * has one convention, in which the caller always cleans.) */
 __attribute__((stdcall, noinline)) static unsigned char calleeCleans(int a, int b, int c,
                                                                      double d, int e) {
     return (unsigned char)(a + b + c + (int)d + e > 0);
@@ -64,11 +72,12 @@ __attribute__((noinline)) static unsigned char callerCleans(int a, int b, int c,
 static void runEspDetectionSelfCheck(void) {
     beginGroup("ESP check notices a callee that removes its arguments");
     const Words w = insLinkWords(1, 2, 3, 4.0, 5);
-    CHECK_INT(batch((const void *)callerCleans, &w, 1000, 0).espDrift, 0);
-    CHECK_INT(batch((const void *)calleeCleans, &w, 1000, 0).espDrift, 1000 * 24);
+    CHECK_INT(batch((const void *)callerCleans, &w, 1000, 0).spDrift, 0);
+    CHECK_INT(batch((const void *)calleeCleans, &w, 1000, 0).spDrift, 1000 * 24);
     CHECK_INT(espDriftOfOneCall(callerCleans), 0);
     CHECK_INT(espDriftOfOneCall((InsLinkFn)(void *)calleeCleans), 24);
 }
+#endif
 
 /* A boolean is AL only: a reader of the whole register would see junk. */
 static void runByteReadSelfCheck(void) {
@@ -84,10 +93,10 @@ static void runByteReadSelfCheck(void) {
 static void checkBooleanResult(const void *fn, const Words *w, unsigned char expected,
                                const char *what) {
     const BatchResult r = batch(fn, w, 1, 0);
-    const unsigned al = r.lastEax & 0xFFu;
+    const unsigned al = r.lastAx & 0xFFu;
     if (al != expected)
-        printf("  %s: AL is %u (EAX 0x%08lx), expected %u\n", what, al,
-               (unsigned long)r.lastEax, expected);
+        printf("  %s: AL is %u (whole register 0x%llx), expected %u\n", what, al,
+               (unsigned long long)r.lastAx, expected);
     CHECK_INT(al, expected);
 }
 
@@ -120,7 +129,7 @@ typedef struct PvCase {
 } PvCase;
 
 static void runDoubleResultChecks(const Library *lib) {
-    beginGroup("pv returns its double in st(0)");
+    beginGroup("pv returns its double in " DOUBLE_RESULT_PLACE);
     /* 1 -> 2 (0.1) -> 3 (2.5); 4 only leads to 1 */
     CHECK_INT(lib->InsLink(1, 1, 2, 0.1, 1), 1);
     CHECK_INT(lib->InsLink(2, 2, 3, 2.5, 1), 1);
@@ -145,15 +154,15 @@ static void runDoubleResultChecks(const Library *lib) {
         const int args[] = {c->node, c->mode};
         const Words w = intWords(2, args);
         const BatchResult r = batch((const void *)lib->pv, &w, 1, 1);
-        CHECK_DOUBLE(r.lastSt0, c->expected);
-        /* exactly one value pushed onto the x87 stack */
-        CHECK_INT((x87Top(r.fswBefore) - x87Top(r.fswAfter)) & 7, 1);
-        CHECK_INT(r.espDrift, 0);
+        CHECK_DOUBLE(r.lastDouble, c->expected);
+        /* i386: exactly one value pushed onto the x87 stack; x86-64: none */
+        CHECK_INT((x87Top(r.fswBefore) - x87Top(r.fswAfter)) & 7, X87_PUSHES_OF_DOUBLE_RESULT);
+        CHECK_INT(r.spDrift, 0);
     }
 }
 
 /* Every callable export, thousands of times, through the hand-written
- * caller: ESP must end where it started. */
+ * caller: the stack pointer must end where it started. */
 static void runCallerCleansChecks(const Library *lib) {
     beginGroup("caller removes the arguments");
     CHECK_INT(lib->InsLink(1, 10, 11, 1.5, 1), 1);
@@ -170,32 +179,33 @@ static void runCallerCleansChecks(const Library *lib) {
     addDouble(&pos, -3.5);
 
     BatchResult r = batch((const void *)lib->InsLink, &link, batchCalls, 0);
-    CHECK_INT(r.espDrift, 0);
-    CHECK_INT(r.lastEax & 0xFF, 1);
+    CHECK_INT(r.spDrift, 0);
+    CHECK_INT(r.lastAx & 0xFF, 1);
     CHECK_INT(lib->LinkID(21, 20, 1), 50);
     r = batch((const void *)lib->InsLink, &refused, batchCalls, 0);
-    CHECK_INT(r.espDrift, 0);
-    CHECK_INT(r.lastEax & 0xFF, 0);
+    CHECK_INT(r.spDrift, 0);
+    CHECK_INT(r.lastAx & 0xFF, 0);
     r = batch((const void *)lib->stp, &sourceW, batchCalls, 0);
-    CHECK_INT(r.espDrift, 0);
-    CHECK_INT(r.lastEax & 0xFF, 1);
+    CHECK_INT(r.spDrift, 0);
+    CHECK_INT(r.lastAx & 0xFF, 1);
     r = batch((const void *)lib->stps, &endsW, batchCalls, 0);
-    CHECK_INT(r.espDrift, 0);
-    CHECK_INT(r.lastEax & 0xFF, 1);
+    CHECK_INT(r.spDrift, 0);
+    CHECK_INT(r.lastAx & 0xFF, 1);
     r = batch((const void *)lib->pi, &nodeW, batchCalls, 0);
-    CHECK_INT(r.espDrift, 0);
-    CHECK_INT((int32_t)r.lastEax, 11);
+    CHECK_INT(r.spDrift, 0);
+    CHECK_INT((int32_t)r.lastAx, 11);
     r = batch((const void *)lib->pv, &nodeW, batchCalls, 1);
-    CHECK_INT(r.espDrift, 0);
-    CHECK_DOUBLE(r.lastSt0, 4.0);
+    CHECK_INT(r.spDrift, 0);
+    CHECK_DOUBLE(r.lastDouble, 4.0);
     r = batch((const void *)lib->LinkID, &linkW, batchCalls, 0);
-    CHECK_INT(r.espDrift, 0);
-    CHECK_INT((int32_t)r.lastEax, 1);
+    CHECK_INT(r.spDrift, 0);
+    CHECK_INT((int32_t)r.lastAx, 1);
     r = batch((const void *)lib->PosToID, &pos, batchCalls, 0);
-    CHECK_INT(r.espDrift, 0);
-    CHECK_INT((int32_t)r.lastEax, id);
+    CHECK_INT(r.spDrift, 0);
+    CHECK_INT((int32_t)r.lastAx, id);
 }
 
+#if defined(__i386__)
 /* The same through ordinary compiled calls, as a C host makes them. */
 static void runTypedLoopCheck(const Library *lib) {
     beginGroup("caller removes the arguments, compiled calls");
@@ -208,6 +218,7 @@ static void runTypedLoopCheck(const Library *lib) {
     for (int k = 0; k < rounds; ++k) expected += 3 + 600 + 0.5 + (1000 + k) + ((k & 7) + 1);
     CHECK_DOUBLE(sum, expected);
 }
+#endif
 
 int runCallingConventionProbe(void) {
     beginGroup("calling convention probe");
@@ -236,15 +247,15 @@ int runCallingConventionProbe(void) {
     int safe = 1;
     for (size_t k = 0; k < sizeof probes / sizeof probes[0]; ++k) {
         const BatchResult r = batch(probes[k].fn, probes[k].words, 1, probes[k].x87Result);
-        if (r.espDrift != 0)
+        if (r.spDrift != 0)
             printf("  %s removed %d bytes of its caller's arguments\n", probes[k].name,
-                   (int)r.espDrift);
-        CHECK_INT(r.espDrift, 0);
-        safe = safe && r.espDrift == 0;
+                   (int)r.spDrift);
+        CHECK_INT(r.spDrift, 0);
+        safe = safe && r.spDrift == 0;
         if (probes[k].x87Result) {
             const int pushed = (x87Top(r.fswBefore) - x87Top(r.fswAfter)) & 7;
-            CHECK_INT(pushed, 1);
-            safe = safe && pushed == 1;
+            CHECK_INT(pushed, X87_PUSHES_OF_DOUBLE_RESULT);
+            safe = safe && pushed == X87_PUSHES_OF_DOUBLE_RESULT;
         }
     }
     closeLibrary(&lib);
@@ -252,7 +263,9 @@ int runCallingConventionProbe(void) {
 }
 
 void runAbiChecks(void) {
+#if defined(__i386__)
     runEspDetectionSelfCheck();
+#endif
     runByteReadSelfCheck();
     Library lib;
     if (openLibrary(&lib)) {
@@ -267,8 +280,10 @@ void runAbiChecks(void) {
         runCallerCleansChecks(&lib);
         closeLibrary(&lib);
     }
+#if defined(__i386__)
     if (openLibrary(&lib)) {
         runTypedLoopCheck(&lib);
         closeLibrary(&lib);
     }
+#endif
 }

@@ -6,7 +6,8 @@
  * so that no further check may run. */
 int runCallingConventionProbe(void);
 
-/* One-byte boolean results, pv's double in st(0), and caller-cleans calls. */
+/* One-byte boolean results, pv's double in st(0) (x86-64: XMM0), and calls that
+ * leave the caller's stack as it was. */
 void runAbiChecks(void);
 
 #endif

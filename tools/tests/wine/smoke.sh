@@ -2,9 +2,11 @@
 # Smoke run of viapath.exe under Wine: convert, info, route, matrix (through
 # viapath_ext.dll), and a bad input.
 # usage: smoke.sh VIAPATH_EXE DLL_DIR DATA_DIR
+# VIAPATH_WINE names the Wine loader (wine for 32-bit, wine64 for 64-bit).
 set -u
 exe=$1 dlldir=$2 data=$3
-WINEPATH=$(winepath -w "$dlldir" 2>/dev/null || echo "$dlldir")
+wine=${VIAPATH_WINE:-wine}
+WINEPATH=$("$wine" winepath -w "$dlldir" 2>/dev/null || echo "$dlldir")
 export WINEPATH WINEDEBUG=-all
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -24,51 +26,51 @@ contains() {  # contains FILE TEXT DESCRIPTION
 
 cp "$data/rome99.gr" "$tmp/rome99.gr"
 cd "$tmp"
-expect 0 "convert rome99" -- wine "$exe" convert rome99.gr rome.topo
+expect 0 "convert rome99" -- "$wine" "$exe" convert rome99.gr rome.topo
 contains out "4444 links" "convert counts the arcs"
-expect 0 "info" -- wine "$exe" info rome.topo --json
+expect 0 "info" -- "$wine" "$exe" info rome.topo --json
 contains out '"records":4444' "info counts the records"
 contains out '"damaged":false' "info finds no damage"
 # rome99: node 1 reaches node 22 over link 4239 (first link of its tree).
-expect 0 "route" -- wine "$exe" route rome.topo 1 22 --json
+expect 0 "route" -- "$wine" "$exe" route rome.topo 1 22 --json
 contains out '"nodes":\[1,22\]' "route nodes"
 contains out '"link_ids":\[4239\]' "route link id"
 # rome99: the route 1->22 is the arc 'a 1 22 2172'; nothing leads from 22
 # back to 1 (an empty cell); the diagonal is 0.
 printf '1\n22\n' > ends.txt
 printf '1\n999999\n' > missing.txt
-expect 0 "matrix" -- wine "$exe" matrix rome.topo --sources ends.txt --targets ends.txt --threads 2
+expect 0 "matrix" -- "$wine" "$exe" matrix rome.topo --sources ends.txt --targets ends.txt --threads 2
 contains out '^source,1,22' "matrix header"
 contains out '^1,0,2172' "matrix row of node 1"
 contains out '^22,,0' "matrix row of node 22"
-expect 0 "matrix json file" -- wine "$exe" matrix rome.topo --sources ends.txt --targets all --format json -o m.json
+expect 0 "matrix json file" -- "$wine" "$exe" matrix rome.topo --sources ends.txt --targets all --format json -o m.json
 contains m.json '"complete":true' "matrix over all targets"
-expect 3 "matrix with a missing node" -- wine "$exe" matrix rome.topo --sources ends.txt --targets missing.txt
-expect 3 "route to a missing node" -- wine "$exe" route rome.topo 1 999999
+expect 3 "matrix with a missing node" -- "$wine" "$exe" matrix rome.topo --sources ends.txt --targets missing.txt
+expect 3 "route to a missing node" -- "$wine" "$exe" route rome.topo 1 999999
 contains err "not in the network" "missing node message"
 # A name outside the ANSI code page: the arguments arrive in UTF-16 and the
 # file is opened by its wide name (the library gets a name it can open).
 # Wine reads Unix names and arguments in the locale's encoding: UTF-8 here.
 cp rome.topo 東京.topo
-expect 0 "info on a Unicode name" -- env LC_ALL=C.UTF-8 wine "$exe" info 東京.topo --json
+expect 0 "info on a Unicode name" -- env LC_ALL=C.UTF-8 "$wine" "$exe" info 東京.topo --json
 contains out '"records":4444' "info reads 東京.topo"
-expect 0 "route on a Unicode name" -- env LC_ALL=C.UTF-8 wine "$exe" route 東京.topo 1 22 --json
+expect 0 "route on a Unicode name" -- env LC_ALL=C.UTF-8 "$wine" "$exe" route 東京.topo 1 22 --json
 contains out '"link_ids":\[4239\]' "route loads 東京.topo"
 # table: the console's progress returns when done, with the whole table;
 # refusals and a failure say what is true.
-expect 0 "table" -- wine "$exe" table rome.topo rome.pred
+expect 0 "table" -- "$wine" "$exe" table rome.topo rome.pred
 [ "$(wc -c < rome.pred)" = $((3336 * 3336 * 4)) ] || { echo "FAIL: rome.pred is not 3336 x 3336 cells"; failed=1; }
-expect 1 "table onto its input" -- wine "$exe" table rome.topo rome.topo
+expect 1 "table onto its input" -- "$wine" "$exe" table rome.topo rome.topo
 contains err "is the input file itself" "the input is refused as OUT"
-expect 0 "info after the refusal" -- wine "$exe" info rome.topo --json
+expect 0 "info after the refusal" -- "$wine" "$exe" info rome.topo --json
 contains out '"records":4444' "the input is intact"
-expect 1 "table into a missing directory" -- wine "$exe" table rome.topo missing/rome.pred
+expect 1 "table into a missing directory" -- "$wine" "$exe" table rome.topo missing/rome.pred
 contains err "No such file or directory" "the real reason of the failure"
 if grep -q "stopped" "$tmp/err"; then echo "FAIL: a failure reported as a stop"; failed=1; fi
-expect 1 "table --dialog without a display" -- env DISPLAY= wine "$exe" table rome.topo d.pred --dialog
+expect 1 "table --dialog without a display" -- env DISPLAY= "$wine" "$exe" table rome.topo d.pred --dialog
 contains err "progress dialog cannot be shown" "why the dialog cannot be shown"
 printf 'link_id,node_a,node_b,length,direction\n1,1,2,3,7\n' > bad.csv
-expect 1 "bad CSV" -- wine "$exe" convert bad.csv bad.topo
+expect 1 "bad CSV" -- "$wine" "$exe" convert bad.csv bad.topo
 contains err "line 2:" "bad line named"
 [ -e bad.topo ] && { echo "FAIL: bad.topo written"; failed=1; }
 exit $failed

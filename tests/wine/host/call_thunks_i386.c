@@ -2,8 +2,11 @@
 #include "call_thunks.h"
 
 #if !defined(__i386__)
-#error "call_thunks.c is 32-bit x86 code"
+#error "call_thunks_i386.c is 32-bit x86 code"
 #endif
+
+/* The offsets the code below writes to. */
+CHECK_BATCH_RESULT_LAYOUT(4, 8, 16, 18);
 
 __asm__(
     ".text\n"
