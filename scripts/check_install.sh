@@ -26,7 +26,8 @@ mv "$tmp/staged" "$tmp/prefix"
 prefix=$tmp/prefix libdir=$tmp/prefix/$libdir_rel
 
 # --- the installed layout ------------------------------------------------------
-for f in "$libdir/libviapath.so.$version" include/viapath.h include/viapath_ext.h bin/viapath \
+for f in "$libdir/libviapath.so.$version" include/viapath.h include/viapath_ext.h include/viapath_loader.h \
+         bin/viapath \
          share/doc/viapath/README.md share/doc/viapath/api.md share/doc/viapath/examples/route_example.c \
          "$libdir/cmake/viapath/viapathConfig.cmake" "$libdir/pkgconfig/viapath.pc"; do
     [[ $f == /* ]] || f=$prefix/$f

@@ -71,11 +71,9 @@ linux_tarball() {
     cp -P "$build"/libviapath.so* "$stage/lib/"
     cp "$build/tools/viapath" "$stage/bin/"
     strip --strip-unneeded "$stage/lib/libviapath.so" "$stage/bin/viapath"
-    cp include/viapath.h include/viapath_ext.h "$stage/include/"
+    cp include/viapath.h include/viapath_ext.h include/viapath_loader.h "$stage/include/"
     copy_docs "$stage/share/doc/viapath"
   fi
-  # The run-time loader header serves Linux hosts as well.
-  [[ -f "$stage/include/viapath_loader.h" ]] || cp include/viapath_loader.h "$stage/include/"
   rm -f "$dist/$name.tar.gz"
   tar -C "$work/stage" --owner=0 --group=0 --numeric-owner -czf "$dist/$name.tar.gz" "$name"
   echo "$dist/$name.tar.gz"
