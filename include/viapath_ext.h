@@ -121,6 +121,41 @@ VIAPATH_API int VIAPATH_CALL viapath_node_coords(int32_t node, double* x, double
 VIAPATH_API int VIAPATH_CALL viapath_nearest_node(double x, double y, int32_t* node,
                                                   double* distance);
 
+/* What viapath_read_topology saw of a topology file. The caller sets `size`
+ * to sizeof(viapath_topology_report) before the call; later versions only
+ * append fields, so a host built with an older header gets the fields it
+ * knows and a newer host's extra fields are set to 0 by an older library.
+ * 72 bytes in this version, the same layout on every platform (no padding). */
+typedef struct viapath_topology_report {
+    uint32_t size;            /* set by the caller; never changed by the library */
+    int32_t header_complete;  /* 1 when the whole 8-byte header is there */
+    int32_t header_nodes;     /* the header's node count, as written (nothing uses it) */
+    int32_t header_links;     /* the header's link count; 0 or below promises no record */
+    int64_t records;          /* complete records present, at most the promised ones */
+    int64_t links_stored;     /* records handed to the network (those with a good direction) */
+    int64_t bad_direction;    /* records left out: a direction other than 1, -1 and 0 */
+    int64_t missing_records;  /* promised records that are not complete in the file */
+    uint64_t trailing_bytes;  /* bytes after the promised records, never read */
+    int32_t trailing_known;   /* 0 from a stream that cannot tell its size (a pipe): trailing_bytes 0 */
+    int32_t partial_bytes;    /* bytes of the header or of the record that is cut short */
+    int64_t network_nodes;    /* nodes in the network after the call, earlier loads included */
+} viapath_topology_report;
+
+/* The smallest `size` accepted: this first layout. */
+#define VIAPATH_TOPOLOGY_REPORT_MIN_SIZE 72
+
+/* Loads a topology file exactly as ReadTopoFile does (the same reader, the
+ * same network afterwards) and fills `report` (may be null), but shows no
+ * notice: VIAPATH_OK once the records are processed (bad directions and
+ * trailing bytes included, they are counted); VIAPATH_E_IO when the file
+ * cannot be opened or read (a directory), with the system's reason in
+ * viapath_last_error; VIAPATH_E_FORMAT when it is cut short in its header or
+ * in its records (viapath_last_error says which; the records are then not
+ * examined, so bad_direction and links_stored are 0); VIAPATH_E_MEMORY; and
+ * VIAPATH_E_ARGUMENT for a null path or a `size` below the minimum (nothing
+ * read). On every failure the network is as it was. */
+VIAPATH_API int VIAPATH_CALL viapath_read_topology(const char* path, viapath_topology_report* report);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,7 @@
 #include "ext/matrix_call.h"
 #include "ext/network_queries.h"
 #include "ext/table_save.h"
+#include "ext/topology_call.h"
 #include "geo/coordinate_store.h"
 #include "jobs/thread_count.h"
 
@@ -77,6 +78,10 @@ VIAPATH_API int VIAPATH_CALL viapath_node_coords(int32_t node, double* x, double
 VIAPATH_API int VIAPATH_CALL viapath_nearest_node(double x, double y, int32_t* node,
                                                   double* distance) {
     return ext::nearestNode(theCoordinates, x, y, node, distance);
+}
+
+VIAPATH_API int VIAPATH_CALL viapath_read_topology(const char* path, viapath_topology_report* report) {
+    return ext::readTopology(processEngine(), path, report);
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +27,9 @@ constexpr std::size_t kBlockRecords = 1 << 16;  // 1.5 MiB per read
 
 class InputFile {
 public:
-    explicit InputFile(const char* path) : f_(path ? std::fopen(path, "rb") : nullptr) {}
+    explicit InputFile(const char* path) : f_(path ? std::fopen(path, "rb") : nullptr) {
+        error_ = f_ ? 0 : (path ? errno : EINVAL);
+    }
     ~InputFile() {
         if (f_) std::fclose(f_);
     }
@@ -34,11 +37,16 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     bool isOpen() const { return f_ != nullptr; }
-    bool readExactly(unsigned char* to, std::size_t bytes) {
-        return std::fread(to, 1, bytes, f_) == bytes;
+    // The bytes read: fewer at the end of the input or after an error.
+    std::size_t read(unsigned char* to, std::size_t bytes) {
+        const std::size_t got = std::fread(to, 1, bytes, f_);
+        if (got < bytes && std::ferror(f_)) error_ = errno;
+        return got;
     }
     // A read failed with an error rather than at the end of the file.
     bool readError() const { return std::ferror(f_) != 0; }
+    // errno of the failed open or read, 0 when none failed.
+    int systemError() const { return error_; }
     // Bytes from the current position to the end, or -1 when the stream
     // cannot tell (a pipe). Offsets are 64-bit on every platform: `long` is
     // 32 bits on Windows, where a file beyond 4 GiB would wrap.
@@ -61,26 +69,35 @@ private:
     }
 #endif
     std::FILE* f_;
+    int error_ = 0;
 };
 
 // The links of `count` records in file order, those with a bad direction
 // left out. Read in blocks of bounded size into an array that grows with the
 // data read, never with the claim, unless the file's size was checked.
-// false when the input ends first.
-bool readLinks(InputFile& in, std::uint32_t count, bool sizeChecked, std::vector<LinkInput>& out) {
+// false when the input ends first. `seen` gets the complete records read and
+// the bytes of one cut short.
+bool readLinks(InputFile& in, std::uint32_t count, bool sizeChecked, std::vector<LinkInput>& out,
+               TopologyCounts& seen) {
     if (sizeChecked) out.reserve(count);
     const std::size_t block = std::min<std::size_t>(count, kBlockRecords);
     std::unique_ptr<unsigned char[]> bytes(new unsigned char[block * kTopologyRecordBytes]);
     for (std::uint32_t have = 0; have < count;) {
         const std::size_t n = std::min<std::size_t>(count - have, block);
-        if (!in.readExactly(bytes.get(), n * kTopologyRecordBytes)) return false;
-        for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t got = in.read(bytes.get(), n * kTopologyRecordBytes);
+        const std::size_t whole = got / kTopologyRecordBytes;
+        for (std::size_t i = 0; i < whole; ++i) {
             const TopologyRecord r = decodeTopologyRecord(bytes.get() + i * kTopologyRecordBytes);
             if (!validDirection(r.direction)) continue;
             out.push_back(
                 LinkInput{r.linkId, r.nodeA, r.nodeB, storedLength(r.length), r.direction});
         }
-        have += static_cast<std::uint32_t>(n);
+        have += static_cast<std::uint32_t>(whole);
+        seen.records = have;
+        if (whole < n) {
+            seen.partialBytes = static_cast<std::int64_t>(got % kTopologyRecordBytes);
+            return false;
+        }
     }
     return true;
 }
@@ -145,29 +162,56 @@ void reserveFor(Network& net, const std::vector<LinkInput>& links) {
 
 }  // namespace
 
-TopologyLoad loadTopologyFile(Network& network, const char* path) noexcept {
+TopologyLoad loadTopologyFile(Network& network, const char* path, TopologyCounts* counts) noexcept {
+    TopologyCounts unasked;
+    TopologyCounts& c = counts ? *counts : unasked;
+    c = TopologyCounts{};
     try {
         InputFile in(path);
+        c.systemError = in.systemError();
         if (!in.isOpen()) return TopologyLoad::kCannotOpen;
+        c.opened = true;
         unsigned char header[kTopologyHeaderBytes];
         // Some systems open a directory for reading and fail only on the
         // first read: an error there counts as a file that cannot be opened.
-        if (!in.readExactly(header, sizeof header))
+        const std::size_t headerBytes = in.read(header, sizeof header);
+        c.systemError = in.systemError();
+        if (headerBytes < sizeof header) {
+            c.partialBytes = static_cast<std::int64_t>(headerBytes);
             return in.readError() ? TopologyLoad::kCannotOpen : TopologyLoad::kTruncated;
-        const std::int32_t linkCount = loadLEInt32(header + 4);
-        if (linkCount <= 0) return TopologyLoad::kLoaded;
-        const auto count = static_cast<std::uint32_t>(linkCount);
+        }
+        c.headerComplete = true;
+        c.headerNodes = loadLEInt32(header);
+        c.headerLinks = loadLEInt32(header + 4);
+        const std::int32_t linkCount = c.headerLinks;
+        const auto count = static_cast<std::uint32_t>(std::max(linkCount, 0));
+        const unsigned long long promisedBytes =
+            static_cast<unsigned long long>(count) * kTopologyRecordBytes;
 
+        // The size is asked before the records, also of a file that promises
+        // none: its trailing bytes are reported, never read.
         const long long remaining = in.remaining();
-        if (remaining >= 0 && static_cast<unsigned long long>(remaining) <
-                                  static_cast<unsigned long long>(count) * kTopologyRecordBytes)
+        if (remaining >= 0 && static_cast<unsigned long long>(remaining) >= promisedBytes)
+            c.trailingBytes = remaining - static_cast<long long>(promisedBytes);
+        if (linkCount <= 0) return TopologyLoad::kLoaded;
+
+        if (remaining >= 0 && static_cast<unsigned long long>(remaining) < promisedBytes) {
+            c.records = remaining / static_cast<long long>(kTopologyRecordBytes);
+            c.partialBytes = remaining % static_cast<long long>(kTopologyRecordBytes);
+            c.missingRecords = count - c.records;
             return TopologyLoad::kTruncated;
+        }
 
         std::vector<LinkInput> links;
-        if (!readLinks(in, count, remaining >= 0, links)) return TopologyLoad::kTruncated;
+        if (!readLinks(in, count, remaining >= 0, links, c)) {
+            c.missingRecords = count - c.records;
+            return TopologyLoad::kTruncated;
+        }
+        c.badDirection = c.records - static_cast<std::int64_t>(links.size());
 
         reserveFor(network, links);
         network.insertReservedLinks(links.data(), links.size());
+        c.linksStored = static_cast<std::int64_t>(links.size());
         return TopologyLoad::kLoaded;
     } catch (...) {
         return TopologyLoad::kOutOfMemory;

@@ -27,6 +27,8 @@
 //   there, keeps the records inserted before it and gives false.
 #pragma once
 
+#include <cstdint>
+
 namespace viapath {
 
 class Network;
@@ -38,8 +40,25 @@ enum class TopologyLoad {
     kOutOfMemory,  // see above
 };
 
-// The reader itself, without any notice to a user.
-TopologyLoad loadTopologyFile(Network& network, const char* path) noexcept;
+// What the reader saw of the file, for a host that reports on it. Counting
+// changes nothing the reader does: the same records reach the network.
+struct TopologyCounts {
+    bool opened = false;              // false: the open itself failed
+    bool headerComplete = false;
+    std::int32_t headerNodes = 0;
+    std::int32_t headerLinks = 0;
+    std::int64_t records = 0;         // complete records present, at most the promised ones
+    std::int64_t linksStored = 0;     // records handed to the network
+    std::int64_t badDirection = 0;    // records left out; only counted once all are present
+    std::int64_t missingRecords = 0;  // promised records that are not complete in the file
+    std::int64_t partialBytes = 0;    // bytes of the header or of a record cut short
+    long long trailingBytes = -1;     // after the promised records; -1 from a stream without a size
+    int systemError = 0;              // errno when the file could not be opened or read
+};
+
+// The reader itself, without any notice to a user; fills `counts` when given.
+TopologyLoad loadTopologyFile(Network& network, const char* path,
+                              TopologyCounts* counts = nullptr) noexcept;
 
 // ReadTopoFile as every host sees it: loadTopologyFile plus the platform's
 // "No such file!" notice when the file cannot be opened; true only for kLoaded.

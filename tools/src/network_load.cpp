@@ -6,14 +6,13 @@
 #include "components.h"
 #include "native_file.h"
 #include "viapath.h"
+#include "viapath_ext.h"
 
 namespace tool {
+namespace {
 
-LoadedNetwork loadNetwork(const std::string& command, const std::string& path, Keep keep) {
-    LoadedNetwork net;
-    net.report = inspectTopologyFile(path, keep == Keep::Links ? &net.links : nullptr, Inspection::ForLoading,
-                                     keep == Keep::NodeIds ? &net.nodeIds : nullptr);
-    const TopologyReport& r = net.report;
+// Refuses a damaged file with the reason and warns of what loading leaves out.
+void checkLoad(const std::string& command, const std::string& path, const TopologyReport& r) {
     if (!r.headerComplete || r.headerLinks < 0 || r.missingRecords > 0)
         fail(kFailed, path + " is damaged (cut short or a bad header); run viapath info " + path);
     if (r.badDirection > 0)
@@ -23,8 +22,58 @@ LoadedNetwork loadNetwork(const std::string& command, const std::string& path, K
         std::fprintf(stderr, "viapath %s: warning: %s has %s%llu bytes after its last record; they are ignored\n",
                      command.c_str(), path.c_str(), r.trailingOpenEnded ? "more than " : "",
                      static_cast<unsigned long long>(r.trailingBytes));
-    if (!ReadTopoFile(libraryPath(path).c_str()))
-        fail(kFailed, "the library could not load " + path + "; run viapath info " + path);
+}
+
+[[noreturn]] void libraryFailed(const std::string& path) {
+    fail(kFailed, "the library could not load " + path + "; run viapath info " + path);
+}
+
+// What the library's reader saw, in the tool's terms.
+TopologyReport reportOf(const viapath_topology_report& lib) {
+    TopologyReport r;
+    r.headerComplete = lib.header_complete != 0;
+    r.headerNodes = lib.header_nodes;
+    r.headerLinks = lib.header_links;
+    r.records = lib.records;
+    r.missingRecords = lib.missing_records;
+    r.partialRecordBytes = lib.partial_bytes;
+    r.badDirection = lib.bad_direction;
+    r.trailingBytes = lib.trailing_bytes;
+    r.nodes = lib.network_nodes;
+    return r;
+}
+
+// One read of the file, by the library, which reports what it saw.
+TopologyReport loadOnce(const std::string& command, const std::string& path) {
+    // Neither a directory nor a device is read; the examination names the
+    // reason exactly as `info` does (it throws before reading a byte).
+    const FileKind kind = pathStatus(path, true).kind;
+    if (kind == FileKind::Directory || kind == FileKind::Device) inspectTopologyFile(path);
+    viapath_topology_report lib{};
+    lib.size = sizeof lib;
+    const int status = viapath_read_topology(libraryPath(path).c_str(), &lib);
+    if (status == VIAPATH_E_IO) {
+        inspectTopologyFile(path);  // the system's reason, in the words of `info`
+        fail(kFailed, std::string("cannot read ") + path + ": " + viapath_last_error());
+    }
+    TopologyReport r = reportOf(lib);
+    checkLoad(command, path, r);
+    if (status != VIAPATH_OK) libraryFailed(path);
+    return r;
+}
+
+}  // namespace
+
+LoadedNetwork loadNetwork(const std::string& command, const std::string& path, Keep keep) {
+    LoadedNetwork net;
+    if (keep == Keep::Nothing) {
+        net.report = loadOnce(command, path);
+        return net;
+    }
+    net.report = inspectTopologyFile(path, keep == Keep::Links ? &net.links : nullptr, Inspection::ForLoading,
+                                     keep == Keep::NodeIds ? &net.nodeIds : nullptr);
+    checkLoad(command, path, net.report);
+    if (!ReadTopoFile(libraryPath(path).c_str())) libraryFailed(path);
     return net;
 }
 

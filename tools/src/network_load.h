@@ -14,13 +14,17 @@ namespace tool {
 enum class Keep { Nothing, NodeIds, Links };
 
 struct LoadedNetwork {
+    // Keep::Nothing: what the library's reader counts (header, records, bad
+    // directions, trailing bytes, nodes); otherwise the tool's examination.
     TopologyReport report;
     std::vector<std::int32_t> nodeIds;  // ascending; Keep::NodeIds only
     std::vector<Link> links;            // in file order; Keep::Links only
 };
 
-// Examines the file (refusing one that is cut short, with the reason), then
-// loads it with ReadTopoFile. Throws Failure.
+// Loads the file, refusing one that is cut short (with the reason) and
+// warning of records and bytes left out. Keep::Nothing reads it once, through
+// the library's own reader; keeping ids or links needs the tool's examination
+// of the records before ReadTopoFile. Throws Failure.
 LoadedNetwork loadNetwork(const std::string& command, const std::string& path, Keep keep = Keep::Nothing);
 
 // Why node `to` was not reached from `from` (both present): different
