@@ -10,17 +10,12 @@
 
 #include "commands.h"
 #include "matrix_output.h"
+#include "native_file.h"
 #include "network_load.h"
 #include "node_argument.h"
 #include "text_input.h"
 #include "viapath_ext.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#define isatty _isatty
-#else
-#include <unistd.h>
-#endif
 
 namespace tool {
 namespace {
@@ -128,7 +123,7 @@ int runMatrix(Args& args) {
 
     std::unique_ptr<MatrixOutput> output = openMatrixOutput(format, out, sources, targets);
     RowSink sink{output.get(), &sources};
-    sink.draw = isatty(2) != 0;
+    sink.draw = stderrIsTerminal();
     gInterrupted = false;
     void (*previous)(int) = std::signal(SIGINT, viapathToolMatrixInterrupt);
     const int status = viapath_matrix_rows(sources.data(), static_cast<std::int32_t>(sources.size()),

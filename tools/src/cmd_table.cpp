@@ -4,16 +4,11 @@
 #include <system_error>
 
 #include "commands.h"
+#include "native_file.h"
 #include "network_load.h"
 #include "table_run.h"
 #include "table_target.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#define isatty _isatty
-#else
-#include <unistd.h>
-#endif
 
 namespace tool {
 namespace {
@@ -81,7 +76,7 @@ int runTable(Args& args) {
     if (!target.streams()) checkDiskSpace(target, out, tableBytes);
 
     TableRun run = dialog ? runDialogExport(target.writePath(), mode)
-                          : runTerminalExport(target.writePath(), mode, !json && isatty(2));
+                          : runTerminalExport(target.writePath(), mode, !json && stderrIsTerminal());
     // Whole rows as the file holds them, whatever the export believes.
     std::int64_t rows = run.rowsDone;
     if (!target.streams() && rowBytes > 0) rows = static_cast<std::int64_t>(target.bytesWritten() / rowBytes);

@@ -5,10 +5,12 @@
 #include "cli.h"
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
 #include <sys/stat.h>
 #else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace tool {
@@ -151,6 +153,14 @@ bool sameFile(const std::string& a, const std::string& b) {
     const FileStatus x = pathStatus(a, true), y = pathStatus(b, true);
     return x.kind != FileKind::Missing && y.kind != FileKind::Missing && (x.device | x.inode) != 0 &&
            x.device == y.device && x.inode == y.inode;
+}
+
+bool stderrIsTerminal() {
+#if defined(_WIN32)
+    return _isatty(2) != 0;
+#else
+    return isatty(2) != 0;
+#endif
 }
 
 }  // namespace tool

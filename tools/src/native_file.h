@@ -28,6 +28,9 @@ FileStatus openFileStatus(std::FILE* file);
 // True when both paths name one existing file (compared by identity, not name).
 bool sameFile(const std::string& a, const std::string& b);
 
+// True when standard error is a terminal (where progress bars are drawn).
+bool stderrIsTerminal();
+
 // A path that the library's narrow ReadTopoFile can open: the path itself
 // outside Windows; on Windows the ANSI path when the name fits the code page,
 // else its short 8.3 form. Throws Failure when the volume keeps no short name.
