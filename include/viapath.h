@@ -77,9 +77,10 @@ VIAPATH_API viapath_bool VIAPATH_CALL InsLink(int linkId, int nodeA, int nodeB,
  * Shortest-path tree from sourceNode over the links in their travel direction;
  * read the results with pi(n, 1) and pv(n, 1). Among equally short routes the
  * first one found stays. A sum that exceeds 1e38f never becomes a distance.
- * Returns 0 when sourceNode is not in the network, or when the working memory
- * of the search cannot be obtained; the previous results then stay as they
- * were.
+ * Returns 0 when sourceNode is not in the network. The search's working
+ * memory is taken by the InsLink or ReadTopoFile that stored the links (the
+ * call that fails when it cannot be had), so a search of a node that exists
+ * does not fail for memory.
  */
 VIAPATH_API viapath_bool VIAPATH_CALL stp(int sourceNode);
 
@@ -151,7 +152,8 @@ VIAPATH_API int VIAPATH_CALL PosToID(double x, double y);
  * double, direction). Records with a bad direction are skipped.
  * Returns 0 when the file cannot be opened or is a directory (after the
  * notice "No such file!"), when it is shorter than its header and link count
- * say, or when memory for it runs out; in those cases nothing of it is loaded.
+ * say, or when memory for it (and for the searches of the network it leaves)
+ * runs out; in those cases nothing of it is loaded.
  */
 VIAPATH_API viapath_bool VIAPATH_CALL ReadTopoFile(const char *path);
 

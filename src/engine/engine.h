@@ -36,11 +36,13 @@ public:
     const SearchResults& forwardResults() const { return forward_; }
     const SearchResults& reverseResults() const { return reverse_; }
 
-private:
     // Room for the searches of a network of `nodes` nodes and `arcs` arcs
-    // per graph: taken when links are inserted, so that a search of a node
-    // that exists never fails for memory. Throws std::bad_alloc.
+    // per graph: taken when links are inserted (by insLink, or by a bulk load
+    // before it stores anything), so that a search of a node that exists
+    // never fails for memory. Throws std::bad_alloc.
     void reserveSearchRoom(std::size_t nodes, std::size_t arcs);
+
+private:
     // One search over `links` into `results`: on its search form, or on its
     // lists when there is no memory to lay the form out.
     void search(LinkStore& links, NodeIndex source, SearchResults& results) noexcept;

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/process_engine.h"
+#include "engine/search_room.h"
 #include "files/table_export.h"
 #include "files/topology_reader.h"
 
@@ -71,7 +72,10 @@ VIAPATH_API int VIAPATH_CALL PosToID(double x, double y) {
 }
 
 VIAPATH_API viapath_bool VIAPATH_CALL ReadTopoFile(const char* path) {
-    return guarded(kFalse, [&] { return viapath::readTopologyFile(theEngine.network(), path); });
+    return guarded(kFalse, [&] {
+        viapath::SearchRoom room(theEngine);
+        return viapath::readTopologyFile(theEngine.network(), path, &room);
+    });
 }
 
 VIAPATH_API viapath_bool VIAPATH_CALL SaveStpFile(const char* path, int mode) {

@@ -3,8 +3,8 @@
 
 namespace viapath {
 
-bool readTopologyFile(Network& network, const char* path) noexcept {
-    const TopologyLoad result = loadTopologyFile(network, path);
+bool readTopologyFile(Network& network, const char* path, LoadRoom* room) noexcept {
+    const TopologyLoad result = loadTopologyFile(network, path, nullptr, room);
     if (result == TopologyLoad::kCannotOpen) showNoSuchFileNotice();
     return result == TopologyLoad::kLoaded;
 }

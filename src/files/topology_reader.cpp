@@ -128,8 +128,8 @@ std::size_t distinctCount(std::vector<std::int32_t>& values) {
 //
 // New ids are counted in the same pass: those from 0 to a few times the
 // record count (most files) in a bit set, any others by sorting.
-void reserveFor(Network& net, const std::vector<LinkInput>& links) {
-    if (links.empty()) return;
+std::size_t reserveFor(Network& net, const std::vector<LinkInput>& links) {
+    if (links.empty()) return 0;
     bool oneWay = false;
     std::int32_t smallestId = 0;
     std::int32_t largestId = -1;
@@ -158,11 +158,20 @@ void reserveFor(Network& net, const std::vector<LinkInput>& links) {
     if (!elsewhere.empty()) created += distinctCount(elsewhere);
     // The entries need no room here: the bulk insertion allocates their own.
     net.reserveRoom(created, 0, smallestId, largestId, oneWay);
+    return created;
+}
+
+// Entries the links add to the forward graph: two for a two-way link.
+std::size_t forwardEntriesOf(const std::vector<LinkInput>& links) {
+    std::size_t entries = 0;
+    for (const LinkInput& r : links) entries += r.direction == 0 ? 2 : 1;
+    return entries;
 }
 
 }  // namespace
 
-TopologyLoad loadTopologyFile(Network& network, const char* path, TopologyCounts* counts) noexcept {
+TopologyLoad loadTopologyFile(Network& network, const char* path, TopologyCounts* counts,
+                              LoadRoom* room) noexcept {
     TopologyCounts unasked;
     TopologyCounts& c = counts ? *counts : unasked;
     c = TopologyCounts{};
@@ -209,7 +218,10 @@ TopologyLoad loadTopologyFile(Network& network, const char* path, TopologyCounts
         }
         c.badDirection = c.records - static_cast<std::int64_t>(links.size());
 
-        reserveFor(network, links);
+        const std::size_t created = reserveFor(network, links);
+        if (room != nullptr)
+            room->reserve(network.nodes().size() + created,
+                          network.forward().entryCount() + forwardEntriesOf(links));
         network.insertReservedLinks(links.data(), links.size());
         c.linksStored = static_cast<std::int64_t>(links.size());
         return TopologyLoad::kLoaded;

@@ -27,6 +27,7 @@
 //   there, keeps the records inserted before it and gives false.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace viapath {
@@ -56,12 +57,24 @@ struct TopologyCounts {
     int systemError = 0;              // errno when the file could not be opened or read
 };
 
+// Room that the network's owner needs for the network as a load will leave
+// it (the searches' scratch, so that a search after a load never fails for
+// memory). Asked once the records are counted and before any is stored:
+// a std::bad_alloc from it loads nothing (kOutOfMemory).
+class LoadRoom {
+public:
+    virtual void reserve(std::size_t nodes, std::size_t forwardEntries) = 0;
+
+protected:
+    ~LoadRoom() = default;
+};
+
 // The reader itself, without any notice to a user; fills `counts` when given.
-TopologyLoad loadTopologyFile(Network& network, const char* path,
-                              TopologyCounts* counts = nullptr) noexcept;
+TopologyLoad loadTopologyFile(Network& network, const char* path, TopologyCounts* counts = nullptr,
+                              LoadRoom* room = nullptr) noexcept;
 
 // ReadTopoFile as every host sees it: loadTopologyFile plus the platform's
 // "No such file!" notice when the file cannot be opened; true only for kLoaded.
-bool readTopologyFile(Network& network, const char* path) noexcept;
+bool readTopologyFile(Network& network, const char* path, LoadRoom* room = nullptr) noexcept;
 
 }  // namespace viapath

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <random>
 
+#include "engine/search_room.h"
 #include "files/table_export.h"
 #include "files/topology_reader.h"
 #include "support/alloc_faults.h"
@@ -86,6 +87,11 @@ const Loader kLoaders[] = {
      }},
     {"readTopologyFile",
      [](Engine& e, const char* path) { return readTopologyFile(e.network(), path) ? 1 : 0; }},
+    {"readTopologyFile with the searches' room (ReadTopoFile)",
+     [](Engine& e, const char* path) {
+         SearchRoom room(e);
+         return readTopologyFile(e.network(), path, &room) ? 1 : 0;
+     }},
 };
 
 struct FileCase {
@@ -146,6 +152,38 @@ TEST(FaultsOutOfMemory, TopologyFileLoadsAllOrNothing) {
         }
     }
     std::printf("[ faults   ] reader: %ld allocation failures injected in all\n", readerFailures);
+}
+
+// A file that loaded leaves room for the searches: with every allocation
+// refused afterwards, stp and stps of its nodes still succeed and agree with
+// the model. Without the room the same searches fail, which is what a host
+// would read as "no such node".
+TEST(FaultsOutOfMemory, SearchesAfterALoadedFileNeedNoAllocation) {
+    const std::vector<Link> records = randomLinks(5, 3000, 1500);
+    TempPath path("room_topology");
+    writeBytes(path.c_str(), topologyBytes(records, static_cast<std::int32_t>(records.size())));
+    reference::Engine model;
+    for (const Link& l : records) model.insLink(l.linkId, l.nodeA, l.nodeB, l.length, l.direction);
+    const std::vector<std::int32_t> ids = reference::modelNodeIds(model);
+    const std::int32_t s = ids[ids.size() / 3], t = ids[2 * ids.size() / 3];
+    for (const bool withRoom : {true, false}) {
+        SCOPED_TRACE(withRoom ? "with the room" : "without it");
+        Engine e;
+        SearchRoom room(e);
+        ASSERT_TRUE(readTopologyFile(e.network(), path.c_str(), withRoom ? &room : nullptr));
+        alloc_faults::arm(0);
+        const bool stpDone = e.stp(s);
+        const bool stpsDone = e.stps(s, t);
+        alloc_faults::disarm();
+        if (!withRoom) {
+            EXPECT_FALSE(stpDone && stpsDone) << "the searches found room they were not given";
+            continue;
+        }
+        ASSERT_TRUE(stpDone);
+        ASSERT_TRUE(stpsDone);
+        ASSERT_EQ(model.stps(s, t), true);
+        EXPECT_EQ(difference(e, model), "");
+    }
 }
 
 // The table as the reference model gives it, sources and columns ascending.
