@@ -93,7 +93,7 @@ VIAPATH_API viapath_bool VIAPATH_CALL stp(int sourceNode);
  * leaves it empty and usable.
  * Returns 0 when nodeA is absent (nothing changes), when nodeB is absent (the
  * forward search from nodeA has run, the list and the reverse results are
- * unchanged), or when working memory cannot be obtained (nothing changes).
+ * unchanged). Like stp it does not fail for memory once the links are stored.
  */
 VIAPATH_API viapath_bool VIAPATH_CALL stps(int nodeA, int nodeB);
 
