@@ -15,14 +15,14 @@ int runBatch(const std::string& command, const std::string& pairsPath,
             answer(p);
         } catch (const Failure& f) {
             ++failures;
-            std::fprintf(stderr, "viapath %s: %s line %lld: %s\n", command.c_str(), pairsPath.c_str(),
-                         static_cast<long long>(p.line), f.message.c_str());
+            std::fprintf(stderr, "viapath %s: %s line %lld: %s\n", command.c_str(),
+                         pairsPath.c_str(), static_cast<long long>(p.line), f.message.c_str());
             failed(p, f);
         }
     }
     if (failures > 0)
-        std::fprintf(stderr, "viapath %s: %lld of %zu pairs failed (see the lines above)\n", command.c_str(),
-                     static_cast<long long>(failures), pairs.size());
+        std::fprintf(stderr, "viapath %s: %lld of %zu pairs failed (see the lines above)\n",
+                     command.c_str(), static_cast<long long>(failures), pairs.size());
     return failures > 0 ? kSomeFailed : kOk;
 }
 

@@ -31,7 +31,8 @@ std::string Args::option(const char* name, const std::string& fallback) {
         if (i + 1 >= items_.size())
             fail(kUsage, std::string(name) + " needs a value; see viapath " + command_ + " --help");
         std::string value = items_[i + 1];
-        items_.erase(items_.begin() + static_cast<long>(i), items_.begin() + static_cast<long>(i) + 2);
+        items_.erase(items_.begin() + static_cast<long>(i),
+                     items_.begin() + static_cast<long>(i) + 2);
         return value;
     }
     return fallback;
@@ -98,7 +99,8 @@ std::string formatDouble(double value) {
     const double magnitude = std::fabs(value);
     if (std::strchr(buf, 'e') && magnitude >= 1e-4 && magnitude < 1e15) {
         const int integerDigits = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
-        std::snprintf(buf, sizeof buf, "%.*g", std::max(std::min(digits, 17), integerDigits), value);
+        std::snprintf(buf, sizeof buf, "%.*g", std::max(std::min(digits, 17), integerDigits),
+                      value);
     }
     return buf;
 }

@@ -30,7 +30,9 @@ const double kMetresPerDegree = 6371008.8 * 3.14159265358979323846 / 180.0;
 class Positions {
 public:
     explicit Positions(bool lonLat) : lonLat_(lonLat) {}
-    void setLatitude(double degrees) { cosLat_ = std::cos(degrees * 3.14159265358979323846 / 180.0); }
+    void setLatitude(double degrees) {
+        cosLat_ = std::cos(degrees * 3.14159265358979323846 / 180.0);
+    }
     bool find(std::int32_t node, Point& p) {
         auto it = cache_.find(node);
         if (it == cache_.end()) {
@@ -45,7 +47,8 @@ public:
     }
     Point of(std::int32_t node) {
         Point p;
-        if (!find(node, p)) fail(kFailed, "node " + std::to_string(node) + " has no coordinates; draw needs them");
+        if (!find(node, p))
+            fail(kFailed, "node " + std::to_string(node) + " has no coordinates; draw needs them");
         return p;
     }
     // World units (as drawn) per metre, or 1 for planar units.
@@ -62,13 +65,15 @@ private:
 // leaves the shortest route, on along the reverse tree to where it rejoins.
 std::vector<std::int32_t> alternativeNodes(const ViaEntry& e, std::int64_t limit) {
     std::vector<std::int32_t> back{e.node};
-    for (std::int32_t n = e.node; n != e.leaves && static_cast<std::int64_t>(back.size()) <= limit;) {
+    for (std::int32_t n = e.node;
+         n != e.leaves && static_cast<std::int64_t>(back.size()) <= limit;) {
         n = pi(n, 1);
         if (n == 0) break;  // pi cannot be asked about node 0
         back.push_back(n);
     }
     std::vector<std::int32_t> nodes(back.rbegin(), back.rend());
-    for (std::int32_t n = e.node; n != e.rejoins && static_cast<std::int64_t>(nodes.size()) <= 2 * limit;) {
+    for (std::int32_t n = e.node;
+         n != e.rejoins && static_cast<std::int64_t>(nodes.size()) <= 2 * limit;) {
         n = pi(n, -1);
         if (n == 0) break;
         nodes.push_back(n);
@@ -123,8 +128,8 @@ const std::size_t kMaxNetworkLinks = 40000;
 
 // The network's links near the route: those with an end in the box, less
 // those shorter than half a pixel, and every k-th when still too many.
-std::vector<std::pair<Point, Point>> nearbyLinks(const std::vector<Link>& links, Positions& at, const Box& box,
-                                                 double minLength) {
+std::vector<std::pair<Point, Point>> nearbyLinks(const std::vector<Link>& links, Positions& at,
+                                                 const Box& box, double minLength) {
     std::vector<std::pair<Point, Point>> kept;
     for (const Link& l : links) {
         Point a, b;
@@ -163,7 +168,8 @@ bool endsWith(const std::string& s, const std::string& tail) {
 bool convertToPng(const std::string& svg, const std::string& png, int width) {
     if (svg.find('\'') != std::string::npos || png.find('\'') != std::string::npos) return false;
     if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) return false;
-    const std::string command = "rsvg-convert -w " + std::to_string(width) + " -o '" + png + "' '" + svg + "'";
+    const std::string command =
+        "rsvg-convert -w " + std::to_string(width) + " -o '" + png + "' '" + svg + "'";
     return std::system(command.c_str()) == 0;
 }
 
@@ -175,23 +181,29 @@ int runDraw(Args& args) {
     const std::string widthText = args.option("--width", "1000");
     const bool png = args.flag("--png");
     NodeArguments nodes(args, "");
-    const auto& pos = args.positionals(3, 3, "viapath draw FILE.topo A B -o OUT.svg [--alternatives K] [--png]");
+    const auto& pos =
+        args.positionals(3, 3, "viapath draw FILE.topo A B -o OUT.svg [--alternatives K] [--png]");
     std::int32_t k, width;
-    if (!parseInt32(kText, k) || k < 0) fail(kUsage, "--alternatives needs a whole number of 0 or more");
+    if (!parseInt32(kText, k) || k < 0)
+        fail(kUsage, "--alternatives needs a whole number of 0 or more");
     if (!parseInt32(widthText, width) || width < 200 || width > 20000)
         fail(kUsage, "--width is the picture's width in pixels, 200 to 20000");
-    if (out.empty()) fail(kUsage, "draw needs -o OUT.svg (or OUT.png, with rsvg-convert installed)");
+    if (out.empty())
+        fail(kUsage, "draw needs -o OUT.svg (or OUT.png, with rsvg-convert installed)");
     const std::string path = pos[0];
     nodes.setTopology(path);
     const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
-    const LoadedNetwork net = loadNetwork("draw", path, Keep::Links);  // the network drawn around the routes
+    const LoadedNetwork net =
+        loadNetwork("draw", path, Keep::Links);  // the network drawn around the routes
     nodes.loadCoords(true);
 
     const ViaAnswer via = rankVia(net.report.nodes, path, a.node, b.node, k > 0 ? k : 1, false);
     std::vector<std::vector<std::int32_t>> alternatives;
     for (std::int32_t i = 0; i < k && i < static_cast<std::int32_t>(via.entries.size()); ++i)
-        alternatives.push_back(alternativeNodes(via.entries[static_cast<std::size_t>(i)], net.report.nodes));
-    const RouteAnswer route = findRoute(net, path, a.node, b.node);  // stp(a): the reverse tree stays
+        alternatives.push_back(
+            alternativeNodes(via.entries[static_cast<std::size_t>(i)], net.report.nodes));
+    const RouteAnswer route =
+        findRoute(net, path, a.node, b.node);  // stp(a): the reverse tree stays
 
     Positions at(nodes.lonLat());
     if (nodes.lonLat()) {
@@ -209,7 +221,8 @@ int runDraw(Args& args) {
     SvgDrawing svg(box.minX, box.minY, box.maxX, box.maxY, width, margin, 30 + 18 * legendRows);
     const auto links = nearbyLinks(net.links, at, box, 0.5 / svg.pixelsPerUnit());
     svg.beginGroup("network", "stroke=\"#c8c8c8\" stroke-width=\"1\" stroke-linecap=\"round\"");
-    for (const auto& l : links) svg.line(l.first.first, l.first.second, l.second.first, l.second.second);
+    for (const auto& l : links)
+        svg.line(l.first.first, l.first.second, l.second.first, l.second.second);
     svg.endGroup();
 
     double least = 0, most = 0;
@@ -246,16 +259,20 @@ int runDraw(Args& args) {
     const std::string font = "font-family=\"sans-serif\" font-size=\"13\" fill=\"#222\"";
     svg.beginGroup("legend", font);
     svg.pixelLine(margin, top, margin + 30, top, "stroke=\"#1f4fd1\" stroke-width=\"5\"");
-    svg.pixelText(margin + 40, top + 4, "shortest route " + std::to_string(a.node) + " to " + std::to_string(b.node) +
-                                            ": " + formatFloat(route.length) + ", " +
-                                            std::to_string(route.linkIds.size()) + " links", "");
+    svg.pixelText(margin + 40, top + 4,
+                  "shortest route " + std::to_string(a.node) + " to " + std::to_string(b.node) +
+                      ": " + formatFloat(route.length) + ", " +
+                      std::to_string(route.linkIds.size()) + " links",
+                  "");
     for (std::size_t i = 0; i < alternatives.size(); ++i) {
         const ViaEntry& e = via.entries[i];
         const double y = top + 18.0 * static_cast<double>(i + 1);
-        svg.pixelLine(margin, y, margin + 30, y, "stroke=\"" + detourColour(e.detour, least, most) +
-                                                     "\" stroke-width=\"3\"");
-        svg.pixelText(margin + 40, y + 4, "via node " + std::to_string(e.node) + ": +" + formatFloat(e.detour) +
-                                              " (" + formatFloat(e.total) + ")", "");
+        svg.pixelLine(margin, y, margin + 30, y,
+                      "stroke=\"" + detourColour(e.detour, least, most) + "\" stroke-width=\"3\"");
+        svg.pixelText(margin + 40, y + 4,
+                      "via node " + std::to_string(e.node) + ": +" + formatFloat(e.detour) + " (" +
+                          formatFloat(e.total) + ")",
+                      "");
     }
     svg.endGroup();
     const double metresShown = (box.maxX - box.minX) / at.unitsPerMetre() / 5;
@@ -269,15 +286,19 @@ int runDraw(Args& args) {
 
     const bool wantsPng = endsWith(out, ".png");
     const std::string svgPath = wantsPng ? out.substr(0, out.size() - 4) + ".svg" : out;
-    if (!writeText(svgPath, svg.finish())) fail(kFailed, "cannot write " + svgPath + "; check the path");
-    std::printf("wrote %s: route of %zu links, %zu alternatives, %zu network links drawn\n", svgPath.c_str(),
-                route.linkIds.size(), alternatives.size(), links.size());
+    if (!writeText(svgPath, svg.finish()))
+        fail(kFailed, "cannot write " + svgPath + "; check the path");
+    std::printf("wrote %s: route of %zu links, %zu alternatives, %zu network links drawn\n",
+                svgPath.c_str(), route.linkIds.size(), alternatives.size(), links.size());
     if (wantsPng || png) {
-        const std::string pngPath = wantsPng ? out : (endsWith(out, ".svg") ? out.substr(0, out.size() - 4) : out) + ".png";
+        const std::string pngPath =
+            wantsPng ? out : (endsWith(out, ".svg") ? out.substr(0, out.size() - 4) : out) + ".png";
         if (!convertToPng(svgPath, pngPath, width)) {
-            if (wantsPng) fail(kFailed, "cannot make " + pngPath + ": install rsvg-convert (librsvg2-bin); " +
-                                            svgPath + " was written");
-            std::fprintf(stderr, "viapath draw: no PNG: rsvg-convert (librsvg2-bin) is not installed\n");
+            if (wantsPng)
+                fail(kFailed, "cannot make " + pngPath + ": install rsvg-convert (librsvg2-bin); " +
+                                  svgPath + " was written");
+            std::fprintf(stderr,
+                         "viapath draw: no PNG: rsvg-convert (librsvg2-bin) is not installed\n");
         } else {
             std::printf("wrote %s\n", pngPath.c_str());
         }

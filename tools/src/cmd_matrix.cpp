@@ -16,7 +16,6 @@
 #include "text_input.h"
 #include "viapath_ext.h"
 
-
 namespace tool {
 namespace {
 
@@ -25,8 +24,8 @@ extern "C" void viapathToolMatrixInterrupt(int) { gInterrupted = true; }
 
 // One node a line: an id, or a point X,Y (or @X,Y) snapped to its nearest
 // node. Blank lines, '#' comments and a first line of words are skipped.
-std::vector<std::int32_t> readNodeList(const std::string& option, const std::string& path, NodeArguments& nodes,
-                                       const std::vector<std::int32_t>& all) {
+std::vector<std::int32_t> readNodeList(const std::string& option, const std::string& path,
+                                       NodeArguments& nodes, const std::vector<std::int32_t>& all) {
     if (path == "all") return all;
     std::vector<std::int32_t> ids;
     TextInput in(path);
@@ -39,10 +38,12 @@ std::vector<std::int32_t> readNodeList(const std::string& option, const std::str
         const bool header = first && std::isalpha(static_cast<unsigned char>(line[0]));
         first = false;
         if (header) continue;
-        const std::string text = line.find(',') != std::string::npos && line[0] != '@' ? "@" + line : line;
+        const std::string text =
+            line.find(',') != std::string::npos && line[0] != '@' ? "@" + line : line;
         try {
             const NodeChoice c = nodes.resolve(text, option.c_str());
-            if (!viapath_has_node(c.node)) fail(kNoSuchNode, "node " + std::to_string(c.node) + " is not in the network");
+            if (!viapath_has_node(c.node))
+                fail(kNoSuchNode, "node " + std::to_string(c.node) + " is not in the network");
             ids.push_back(c.node);
         } catch (Failure& f) {
             f.message = path + " line " + std::to_string(in.lineNumber()) + ": " + f.message;
@@ -71,12 +72,13 @@ void drawProgress(RowSink& s, bool last) {
     for (int i = 0; i < 40; ++i) bar[i] = i < percent * 40 / 100 ? '#' : '.';
     bar[40] = '\0';
     const double seconds = std::chrono::duration<double>(now - s.start).count();
-    std::fprintf(stderr, "\r[%s] %3d%%  %d of %.0f rows  %.0f rows/s  (Ctrl-C stops)  ", bar, percent, s.done,
-                 total, seconds > 0 ? s.done / seconds : 0.0);
+    std::fprintf(stderr, "\r[%s] %3d%%  %d of %.0f rows  %.0f rows/s  (Ctrl-C stops)  ", bar,
+                 percent, s.done, total, seconds > 0 ? s.done / seconds : 0.0);
     if (last) std::fprintf(stderr, "\n");
 }
 
-extern "C" int VIAPATH_CALL viapathToolMatrixRow(void* user, std::int32_t row, const float* distances) {
+extern "C" int VIAPATH_CALL viapathToolMatrixRow(void* user, std::int32_t row,
+                                                 const float* distances) {
     RowSink& s = *static_cast<RowSink*>(user);
     try {
         s.out->row((*s.sources)[static_cast<std::size_t>(row)], distances);
@@ -93,42 +95,51 @@ Failure matrixFailure(int status, const std::string& out, std::int32_t done, std
     const std::string rows = std::to_string(done) + " of " + std::to_string(total) + " rows";
     if (status == VIAPATH_E_CANCELLED && gInterrupted)
         return {kCancelled, "stopped: " + (out == "-" ? std::string("the output") : out) +
-                                " holds the first " + rows + ", each complete; run again for the whole matrix"};
+                                " holds the first " + rows +
+                                ", each complete; run again for the whole matrix"};
     if (status == VIAPATH_E_CANCELLED)
         return {kFailed, "cannot write " + out + " (disk full or not writable?)"};
-    if (status == VIAPATH_E_MEMORY) return {kFailed, "out of memory for the matrix; try fewer --threads"};
-    return {kFailed, std::string("the library could not compute the matrix: ") + viapath_last_error()};
+    if (status == VIAPATH_E_MEMORY)
+        return {kFailed, "out of memory for the matrix; try fewer --threads"};
+    return {kFailed,
+            std::string("the library could not compute the matrix: ") + viapath_last_error()};
 }
 
 }  // namespace
 
 int runMatrix(Args& args) {
-    const std::string sourcesPath = args.option("--sources", ""), targetsPath = args.option("--targets", "");
+    const std::string sourcesPath = args.option("--sources", ""),
+                      targetsPath = args.option("--targets", "");
     const std::string format = args.option("--format", "csv");
     const std::string out = args.option("-o", "-");
     const std::string threadsText = args.option("--threads", "0");
     NodeArguments nodes(args, "");
-    const auto& pos = args.positionals(1, 1, "viapath matrix FILE.topo --sources S --targets T "
-                                             "[--format csv|npy|json|bin] [-o OUT] [--threads N]");
+    const auto& pos = args.positionals(1, 1,
+                                       "viapath matrix FILE.topo --sources S --targets T "
+                                       "[--format csv|npy|json|bin] [-o OUT] [--threads N]");
     if (sourcesPath.empty() || targetsPath.empty())
-        fail(kUsage, "matrix needs --sources S and --targets T (files of node ids or X,Y points, or all)");
+        fail(kUsage,
+             "matrix needs --sources S and --targets T (files of node ids or X,Y points, or all)");
     std::int32_t threads;
-    if (!parseInt32(threadsText, threads) || threads < 0) fail(kUsage, "--threads needs a whole number, 0 for all cores");
+    if (!parseInt32(threadsText, threads) || threads < 0)
+        fail(kUsage, "--threads needs a whole number, 0 for all cores");
     const std::string path = pos[0];
     nodes.setTopology(path);
     const bool wantsAll = sourcesPath == "all" || targetsPath == "all";
     const LoadedNetwork net = loadNetwork("matrix", path, wantsAll ? Keep::NodeIds : Keep::Nothing);
-    const std::vector<std::int32_t> sources = readNodeList("--sources", sourcesPath, nodes, net.nodeIds);
-    const std::vector<std::int32_t> targets = readNodeList("--targets", targetsPath, nodes, net.nodeIds);
+    const std::vector<std::int32_t> sources =
+        readNodeList("--sources", sourcesPath, nodes, net.nodeIds);
+    const std::vector<std::int32_t> targets =
+        readNodeList("--targets", targetsPath, nodes, net.nodeIds);
 
     std::unique_ptr<MatrixOutput> output = openMatrixOutput(format, out, sources, targets);
     RowSink sink{output.get(), &sources};
     sink.draw = stderrIsTerminal();
     gInterrupted = false;
     void (*previous)(int) = std::signal(SIGINT, viapathToolMatrixInterrupt);
-    const int status = viapath_matrix_rows(sources.data(), static_cast<std::int32_t>(sources.size()),
-                                           targets.data(), static_cast<std::int32_t>(targets.size()), threads,
-                                           viapathToolMatrixRow, &sink);
+    const int status = viapath_matrix_rows(
+        sources.data(), static_cast<std::int32_t>(sources.size()), targets.data(),
+        static_cast<std::int32_t>(targets.size()), threads, viapathToolMatrixRow, &sink);
     std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
     if (sink.draw) drawProgress(sink, true);
     const bool complete = status == VIAPATH_OK;
@@ -137,8 +148,8 @@ int runMatrix(Args& args) {
     output->finish(complete, failure);
     if (!complete) throw failure;
     if (out != "-")
-        std::fprintf(stderr, "wrote %s: %zu x %zu distances (%s)\n", out.c_str(), sources.size(), targets.size(),
-                     format.c_str());
+        std::fprintf(stderr, "wrote %s: %zu x %zu distances (%s)\n", out.c_str(), sources.size(),
+                     targets.size(), format.c_str());
     return kOk;
 }
 

@@ -25,7 +25,8 @@ Format formatOption(Args& args, bool batch) {
     if (name == "csv" && batch) return Format::Csv;
     if (name == "text" && !batch) return Format::Text;
     if (name == "geojson" && !batch) return Format::GeoJson;
-    fail(kUsage, "--format is " + std::string(batch ? "csv or json" : "text, json or geojson") + " here, not " + name);
+    fail(kUsage, "--format is " + std::string(batch ? "csv or json" : "text, json or geojson") +
+                     " here, not " + name);
 }
 
 // The nodes' coordinates for GeoJSON, from the sidecar.
@@ -33,7 +34,8 @@ NodePosition sidecarPositions(NodeArguments& nodes, const std::string& path) {
     nodes.loadCoords(true);
     return [path](std::int32_t node, double& x, double& y) {
         if (viapath_node_coords(node, &x, &y) == VIAPATH_OK) return;
-        fail(kFailed, "node " + std::to_string(node) + " has no coordinates in the sidecar of " + path);
+        fail(kFailed,
+             "node " + std::to_string(node) + " has no coordinates in the sidecar of " + path);
     };
 }
 
@@ -51,7 +53,9 @@ void snapsText(const NodeChoice& a, const NodeChoice& b) {
 }
 
 void routeJson(Json& j, const RouteAnswer& r) {
-    j.field("from", r.from).field("to", r.to).fieldNumber("length", r.length)
+    j.field("from", r.from)
+        .field("to", r.to)
+        .fieldNumber("length", r.length)
         .field("links", static_cast<std::int64_t>(r.linkIds.size()));
     j.beginArray("nodes");
     for (std::int32_t n : r.nodes) j.value(n);
@@ -78,14 +82,21 @@ std::string joined(const std::vector<std::int32_t>& ids) {
 }
 
 void viaJson(Json& j, const ViaAnswer& v, bool all) {
-    j.field("from", v.from).field("to", v.to).fieldNumber("shortest", v.shortest)
-        .field("route_links", v.routeLinks).field("listed", v.listed);
+    j.field("from", v.from)
+        .field("to", v.to)
+        .fieldNumber("shortest", v.shortest)
+        .field("route_links", v.routeLinks)
+        .field("listed", v.listed);
     if (!all) j.field("off_route", v.offRoute);
     j.field(all ? "entries_total" : "alternatives", v.alternatives).beginArray("entries");
     for (std::size_t k = 0; k < v.entries.size(); ++k) {
         const ViaEntry& e = v.entries[k];
-        j.beginObject().field("rank", static_cast<std::int64_t>(k + 1)).field("position", e.position)
-            .field("node", e.node).fieldNumber("total", e.total).fieldNumber("detour", e.detour);
+        j.beginObject()
+            .field("rank", static_cast<std::int64_t>(k + 1))
+            .field("position", e.position)
+            .field("node", e.node)
+            .fieldNumber("total", e.total)
+            .fieldNumber("detour", e.detour);
         if (all) j.fieldBool("on_route", e.onRoute);
         j.field("leaves", e.leaves).field("rejoins", e.rejoins);
         if (!all) j.field("nodes", e.groupSize);
@@ -101,21 +112,25 @@ void printViaText(const ViaAnswer& v, bool all) {
         std::printf("the library's list: %d entries, best %zu shown\n", v.listed, v.entries.size());
     else
         std::printf("alternatives: %lld (listed nodes off the route: %lld), best %zu shown\n",
-                    static_cast<long long>(v.alternatives), static_cast<long long>(v.offRoute), v.entries.size());
+                    static_cast<long long>(v.alternatives), static_cast<long long>(v.offRoute),
+                    v.entries.size());
     if (v.entries.empty()) return;
-    std::printf("  %4s  %11s  %12s  %12s  %11s  %11s  %s\n", "rank", "node", "total", "detour", "leaves at",
-                "rejoins at", all ? "on route" : "nodes");
+    std::printf("  %4s  %11s  %12s  %12s  %11s  %11s  %s\n", "rank", "node", "total", "detour",
+                "leaves at", "rejoins at", all ? "on route" : "nodes");
     for (std::size_t k = 0; k < v.entries.size(); ++k) {
         const ViaEntry& e = v.entries[k];
-        std::printf("  %4zu  %11d  %12s  %12s  %11d  %11d  %s\n", k + 1, e.node, formatFloat(e.total).c_str(),
-                    ("+" + formatFloat(e.detour)).c_str(), e.leaves, e.rejoins,
+        std::printf("  %4zu  %11d  %12s  %12s  %11d  %11d  %s\n", k + 1, e.node,
+                    formatFloat(e.total).c_str(), ("+" + formatFloat(e.detour)).c_str(), e.leaves,
+                    e.rejoins,
                     all ? (e.onRoute ? "yes" : "no") : std::to_string(e.groupSize).c_str());
     }
 }
 
-const char* kRouteUsage = "viapath route FILE.topo A B [--json] | viapath route FILE.topo --pairs PAIRS [--json]";
+const char* kRouteUsage =
+    "viapath route FILE.topo A B [--json] | viapath route FILE.topo --pairs PAIRS [--json]";
 const char* kViaUsage =
-    "viapath via FILE.topo A B [--top K] [--all] [--json] | viapath via FILE.topo --pairs PAIRS ...";
+    "viapath via FILE.topo A B [--top K] [--all] [--json] | viapath via FILE.topo --pairs PAIRS "
+    "...";
 
 // The positionals of a single query (FILE A B) or a batch (FILE).
 const std::vector<std::string>& queryPositionals(Args& args, bool batch, const char* usage) {
@@ -124,8 +139,13 @@ const std::vector<std::string>& queryPositionals(Args& args, bool batch, const c
 
 void failureLineJson(const PairLine& p, const Failure& f) {
     Json j;
-    j.beginObject().field("line", p.line).field("from", p.a).field("to", p.b).field("error", f.message)
-        .field("status", f.status).endObject();
+    j.beginObject()
+        .field("line", p.line)
+        .field("from", p.a)
+        .field("to", p.b)
+        .field("error", f.message)
+        .field("status", f.status)
+        .endObject();
     std::printf("%s\n", j.text().c_str());
 }
 
@@ -169,9 +189,9 @@ int runRoute(Args& args) {
             const NodeChoice a = nodes.resolve(p.a, "A"), b = nodes.resolve(p.b, "B");
             const RouteAnswer r = findRoute(net, path, a.node, b.node);
             if (format == Format::Csv) {
-                std::printf("%lld,%d,%d,%s,%zu,%s,%s,\n", static_cast<long long>(p.line), r.from, r.to,
-                            formatFloat(r.length).c_str(), r.linkIds.size(), joined(r.nodes).c_str(),
-                            joined(r.linkIds).c_str());
+                std::printf("%lld,%d,%d,%s,%zu,%s,%s,\n", static_cast<long long>(p.line), r.from,
+                            r.to, formatFloat(r.length).c_str(), r.linkIds.size(),
+                            joined(r.nodes).c_str(), joined(r.linkIds).c_str());
                 return;
             }
             Json j;
@@ -182,8 +202,8 @@ int runRoute(Args& args) {
         },
         [&](const PairLine& p, const Failure& f) {
             if (format == Format::Json) return failureLineJson(p, f);
-            std::printf("%lld,%s,%s,,,,,%s\n", static_cast<long long>(p.line), csvField(p.a).c_str(),
-                        csvField(p.b).c_str(), csvField(f.message).c_str());
+            std::printf("%lld,%s,%s,,,,,%s\n", static_cast<long long>(p.line),
+                        csvField(p.a).c_str(), csvField(p.b).c_str(), csvField(f.message).c_str());
         });
 }
 
@@ -196,7 +216,8 @@ int runVia(Args& args) {
     NodeArguments nodes(args, "");
     const auto& pos = queryPositionals(args, batch, kViaUsage);
     std::int32_t top;
-    if (!parseInt32(topText, top) || top < 1) fail(kUsage, "--top needs a whole number of 1 or more");
+    if (!parseInt32(topText, top) || top < 1)
+        fail(kUsage, "--top needs a whole number of 1 or more");
     const std::string path = pos[0];
     nodes.setTopology(path);
     if (!batch) {
@@ -225,7 +246,8 @@ int runVia(Args& args) {
         return kOk;
     }
     const LoadedNetwork net = loadNetwork("via", path);
-    if (format == Format::Csv) std::printf("line,from,to,shortest,rank,node,total,detour,leaves,rejoins,nodes,error\n");
+    if (format == Format::Csv)
+        std::printf("line,from,to,shortest,rank,node,total,detour,leaves,rejoins,nodes,error\n");
     return runBatch(
         "via", pairs,
         [&](const PairLine& p) {
@@ -246,14 +268,14 @@ int runVia(Args& args) {
             for (std::size_t k = 0; k < v.entries.size(); ++k) {
                 const ViaEntry& e = v.entries[k];
                 std::printf("%s,%zu,%d,%s,%s,%d,%d,%lld,\n", head.c_str(), k + 1, e.node,
-                            formatFloat(e.total).c_str(), formatFloat(e.detour).c_str(), e.leaves, e.rejoins,
-                            static_cast<long long>(e.groupSize));
+                            formatFloat(e.total).c_str(), formatFloat(e.detour).c_str(), e.leaves,
+                            e.rejoins, static_cast<long long>(e.groupSize));
             }
         },
         [&](const PairLine& p, const Failure& f) {
             if (format == Format::Json) return failureLineJson(p, f);
-            std::printf("%lld,%s,%s,,,,,,,,,%s\n", static_cast<long long>(p.line), csvField(p.a).c_str(),
-                        csvField(p.b).c_str(), csvField(f.message).c_str());
+            std::printf("%lld,%s,%s,,,,,,,,,%s\n", static_cast<long long>(p.line),
+                        csvField(p.a).c_str(), csvField(p.b).c_str(), csvField(f.message).c_str());
         });
 }
 

@@ -9,7 +9,6 @@
 #include "table_run.h"
 #include "table_target.h"
 
-
 namespace tool {
 namespace {
 
@@ -41,10 +40,11 @@ double freeBytes(const TableTarget& target) {
 void checkDiskSpace(const TableTarget& target, const std::string& out, double tableBytes) {
     const double available = freeBytes(target);
     if (tableBytes > available)
-        fail(kNoSpace, "the table needs " + bytesText(tableBytes) + " but only " + bytesText(available) +
-                           " is free for " + out +
-                           (target.replaces() ? " (the file there is replaced only once the table is complete)"
-                                              : "") +
+        fail(kNoSpace, "the table needs " + bytesText(tableBytes) + " but only " +
+                           bytesText(available) + " is free for " + out +
+                           (target.replaces()
+                                ? " (the file there is replaced only once the table is complete)"
+                                : "") +
                            "; free some space or write it to another disk");
 }
 
@@ -61,12 +61,15 @@ int runTable(Args& args) {
     const bool json = args.flag("--json");
     const bool dialog = args.flag("--dialog");
     const std::string modeText = args.option("--mode", "pred");
-    const auto& pos =
-        args.positionals(2, 2, "viapath table FILE.topo OUT [--mode pred|dist] [--dialog] [--json]");
+    const auto& pos = args.positionals(
+        2, 2, "viapath table FILE.topo OUT [--mode pred|dist] [--dialog] [--json]");
     int mode;
-    if (modeText == "pred") mode = 0;
-    else if (modeText == "dist") mode = 1;
-    else fail(kUsage, "--mode is pred (predecessor ids) or dist (distances), not " + modeText);
+    if (modeText == "pred")
+        mode = 0;
+    else if (modeText == "dist")
+        mode = 1;
+    else
+        fail(kUsage, "--mode is pred (predecessor ids) or dist (distances), not " + modeText);
     const std::string path = pos[0], out = pos[1];
     TableTarget target(out, path);
     const LoadedNetwork net = loadNetwork("table", path);
@@ -75,14 +78,17 @@ int runTable(Args& args) {
     const double tableBytes = rowBytes * static_cast<double>(n);
     if (!target.streams()) checkDiskSpace(target, out, tableBytes);
 
-    TableRun run = dialog ? runDialogExport(target.writePath(), mode)
-                          : runTerminalExport(target.writePath(), mode, !json && stderrIsTerminal());
+    TableRun run = dialog
+                       ? runDialogExport(target.writePath(), mode)
+                       : runTerminalExport(target.writePath(), mode, !json && stderrIsTerminal());
     // Whole rows as the file holds them, whatever the export believes.
     std::int64_t rows = run.rowsDone;
-    if (!target.streams() && rowBytes > 0) rows = static_cast<std::int64_t>(target.bytesWritten() / rowBytes);
+    if (!target.streams() && rowBytes > 0)
+        rows = static_cast<std::int64_t>(target.bytesWritten() / rowBytes);
     if (run.outcome == TableRun::kComplete) rows = n;
     // SaveStpFile's false is Cancel or a failed write; a full disk is the write.
-    if (dialog && run.outcome == TableRun::kStopped && !target.streams() && freeBytes(target) < rowBytes) {
+    if (dialog && run.outcome == TableRun::kStopped && !target.streams() &&
+        freeBytes(target) < rowBytes) {
         run.outcome = TableRun::kFailed;
         run.reason = "the disk is full";
     }
@@ -91,30 +97,39 @@ int runTable(Args& args) {
 
     if (json) {
         Json j;
-        j.beginObject().field("command", "table").field("file", path).field("output", out)
-            .field("mode", modeText).field("nodes", n).field("rows_written", rows)
+        j.beginObject()
+            .field("command", "table")
+            .field("file", path)
+            .field("output", out)
+            .field("mode", modeText)
+            .field("nodes", n)
+            .field("rows_written", rows)
             .fieldBool("complete", run.outcome == TableRun::kComplete)
             .fieldBool("cancelled", run.outcome == TableRun::kStopped);
         if (!kept.empty() && !target.streams()) j.field("partial", kept);
         std::printf("%s\n", j.endObject().text().c_str());
     }
-    const std::string ofRows = std::to_string(rows) + " of " + std::to_string(n) + " rows, each complete";
+    const std::string ofRows =
+        std::to_string(rows) + " of " + std::to_string(n) + " rows, each complete";
     // SaveStpFile does not say whether its false was Cancel or a write.
     const std::string stopped =
-        dialog ? "ended before the table was complete (Cancel, or a write that failed): " : "stopped: ";
+        dialog ? "ended before the table was complete (Cancel, or a write that failed): "
+               : "stopped: ";
     if (run.outcome == TableRun::kStopped && target.streams())
-        fail(kCancelled, stopped + out + " got " + (rows >= 0 ? "the first " + ofRows : "whole rows only"));
+        fail(kCancelled,
+             stopped + out + " got " + (rows >= 0 ? "the first " + ofRows : "whole rows only"));
     if (run.outcome == TableRun::kStopped)
         fail(kCancelled, stopped + kept + " holds the first " + ofRows + "; " + out +
                              (target.replaces() ? " is unchanged" : " was not created") +
                              "; run again for the whole table");
     if (run.outcome == TableRun::kFailed)
         fail(kFailed, "could not write the table for " + out + ": " +
-                          replaceAll(run.reason, target.writePath(), target.shownName()) + "; " + out +
-                          (target.replaces() ? " is unchanged" : " was not created"));
+                          replaceAll(run.reason, target.writePath(), target.shownName()) + "; " +
+                          out + (target.replaces() ? " is unchanged" : " was not created"));
     if (!json)
         std::printf("wrote %s: %lld x %lld %s (%s)\n", out.c_str(), static_cast<long long>(n),
-                    static_cast<long long>(n), mode == 0 ? "predecessor ids (int32)" : "distances (float64)",
+                    static_cast<long long>(n),
+                    mode == 0 ? "predecessor ids (int32)" : "distances (float64)",
                     bytesText(tableBytes).c_str());
     return kOk;
 }

@@ -11,7 +11,8 @@ struct Adjacency {
     std::vector<std::uint32_t> firstOut, head;
 
     std::uint32_t indexOf(std::int32_t id) const {
-        return static_cast<std::uint32_t>(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
+        return static_cast<std::uint32_t>(std::lower_bound(ids.begin(), ids.end(), id) -
+                                          ids.begin());
     }
 };
 
@@ -28,7 +29,8 @@ Adjacency buildAdjacency(std::vector<std::int32_t> ids, ForEachArc forEachArc) {
     for (std::size_t i = 0; i < n; ++i) g.firstOut[i + 1] += g.firstOut[i];
     g.head.resize(g.firstOut[n]);
     std::vector<std::uint32_t> fill(g.firstOut.begin(), g.firstOut.end() - 1);
-    forEachArc([&](std::int32_t a, std::int32_t b) { g.head[fill[g.indexOf(a)]++] = g.indexOf(b); });
+    forEachArc(
+        [&](std::int32_t a, std::int32_t b) { g.head[fill[g.indexOf(a)]++] = g.indexOf(b); });
     return g;
 }
 
@@ -109,7 +111,9 @@ ComponentSummary stronglyConnectedComponents(const std::vector<std::uint64_t>& o
 }
 
 bool linked(const std::vector<Link>& links, std::int32_t from, std::int32_t to) {
-    auto travelled = [](const Link& l) { return validDirection(l.direction) && usableLength(l.length); };
+    auto travelled = [](const Link& l) {
+        return validDirection(l.direction) && usableLength(l.length);
+    };
     std::vector<std::int32_t> endpoints;
     for (const Link& l : links)
         if (travelled(l)) {
@@ -123,7 +127,8 @@ bool linked(const std::vector<Link>& links, std::int32_t from, std::int32_t to) 
             if (l.direction <= 0) arc(l.nodeB, l.nodeA);
         }
     });
-    if (!std::binary_search(g.ids.begin(), g.ids.end(), from) || !std::binary_search(g.ids.begin(), g.ids.end(), to))
+    if (!std::binary_search(g.ids.begin(), g.ids.end(), from) ||
+        !std::binary_search(g.ids.begin(), g.ids.end(), to))
         return false;
     std::vector<char> seen(g.ids.size(), 0);
     std::vector<std::uint32_t> todo{g.indexOf(from)};

@@ -20,10 +20,15 @@ struct ComponentSummary {
 
 // Travel of a link as a key: (from << 32) | to, both ids as unsigned 32 bits.
 inline std::uint64_t arcKey(std::int32_t from, std::int32_t to) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(from)) << 32) | static_cast<std::uint32_t>(to);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(from)) << 32) |
+           static_cast<std::uint32_t>(to);
 }
-inline std::int32_t keyFrom(std::uint64_t k) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(k >> 32)); }
-inline std::int32_t keyTo(std::uint64_t k) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(k)); }
+inline std::int32_t keyFrom(std::uint64_t k) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(k >> 32));
+}
+inline std::int32_t keyTo(std::uint64_t k) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(k));
+}
 
 // The network of one-way arcs `oneWay` and links `twoWay` travelled both ways
 // (keys as arcKey, in any order).

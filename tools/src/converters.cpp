@@ -39,7 +39,8 @@ std::string lowerCase(std::string s) {
 
 bool blank(const std::string& line) { return trim(line).empty(); }
 bool comment(const std::string& line) {
-    return !line.empty() && line[0] == 'c' && (line.size() == 1 || std::isspace(static_cast<unsigned char>(line[1])));
+    return !line.empty() && line[0] == 'c' &&
+           (line.size() == 1 || std::isspace(static_cast<unsigned char>(line[1])));
 }
 
 [[noreturn]] void badLine(std::int64_t line, const std::string& what) {
@@ -68,7 +69,9 @@ bool decimalText(const std::string& s) {
     return i == s.size();
 }
 
-bool parseDecimal(const std::string& text, double& out) { return decimalText(text) && parseDouble(text, out); }
+bool parseDecimal(const std::string& text, double& out) {
+    return decimalText(text) && parseDouble(text, out);
+}
 
 void checkLength(std::int64_t line, const std::string& text, double& out) {
     if (!parseDecimal(text, out) || !std::isfinite(out))
@@ -95,8 +98,10 @@ struct Header {
 Header parseProblemLine(std::int64_t line, const std::vector<std::string>& w, const char* kind,
                         const char* itemName) {
     std::int32_t n, m;
-    if (w.size() != 4) badLine(line, std::string("expected 'p ") + kind + " NODES " + itemName + "'");
-    if (!parseInt32(w[2], n) || n < 0) badLine(line, "node count '" + w[2] + "' is not a whole number >= 0");
+    if (w.size() != 4)
+        badLine(line, std::string("expected 'p ") + kind + " NODES " + itemName + "'");
+    if (!parseInt32(w[2], n) || n < 0)
+        badLine(line, "node count '" + w[2] + "' is not a whole number >= 0");
     if (!parseInt32(w[3], m) || m < 0)
         badLine(line, std::string(itemName) + " count '" + w[3] + "' is not a whole number >= 0");
     return {n, m};
@@ -131,15 +136,17 @@ void readDeclaredItems(TextInput& in, std::string line, Conversion& c, const cha
     }
     if (static_cast<std::int64_t>(c.links.size()) != h.items)
         fail(kFailed, "after line " + std::to_string(in.lineNumber()) + ": the input ends after " +
-                          std::to_string(c.links.size()) + " " + items + " but the p line declares " +
-                          std::to_string(h.items));
+                          std::to_string(c.links.size()) + " " + items +
+                          " but the p line declares " + std::to_string(h.items));
 }
 
 void convertDimacs(TextInput& in, std::string line, Conversion& c) {
     readDeclaredItems(
         in, line, c, "sp", "ARCS", "arcs",
         [](std::int64_t ln, const std::vector<std::string>& w) {
-            if (w[0] != "a") badLine(ln, "expected an arc 'a FROM TO LENGTH' or a comment 'c ...', found '" + w[0] + "'");
+            if (w[0] != "a")
+                badLine(ln, "expected an arc 'a FROM TO LENGTH' or a comment 'c ...', found '" +
+                                w[0] + "'");
             if (w.size() != 4) badLine(ln, "an arc needs three values: 'a FROM TO LENGTH'");
         },
         [](std::int64_t ln, const std::vector<std::string>& w, std::int64_t nodes) {
@@ -162,8 +169,11 @@ void convertPace(TextInput& in, std::string line, Conversion& c) {
             Link l;
             l.nodeA = nodeId(ln, w[0], nodes);
             l.nodeB = nodeId(ln, w[1], nodes);
-            if (l.nodeA == l.nodeB) badLine(ln, "edge " + w[0] + " " + w[1] + " is a loop, which this format does not allow");
-            l.length = paceLength(static_cast<std::uint32_t>(l.nodeA), static_cast<std::uint32_t>(l.nodeB));
+            if (l.nodeA == l.nodeB)
+                badLine(ln, "edge " + w[0] + " " + w[1] +
+                                " is a loop, which this format does not allow");
+            l.length = paceLength(static_cast<std::uint32_t>(l.nodeA),
+                                  static_cast<std::uint32_t>(l.nodeB));
             l.direction = 0;
             return l;
         });
@@ -175,19 +185,23 @@ void convertCsv(TextInput& in, std::string line, Conversion& c, char separator) 
     std::map<std::string, std::size_t> column;
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string name = lowerCase(header[i]);
-        if (!column.emplace(name, i).second) badLine(in.lineNumber(), "column " + name + " appears twice");
+        if (!column.emplace(name, i).second)
+            badLine(in.lineNumber(), "column " + name + " appears twice");
     }
     auto has = [&](const char* name) { return column.count(name) != 0; };
     const bool byId = has("node_a") || has("node_b");
     const bool byPosition = has("x_a") || has("y_a") || has("x_b") || has("y_b");
-    const char* usage = "the header must be link_id,node_a,node_b,length,direction or "
-                        "link_id,x_a,y_a,x_b,y_b,length,direction";
+    const char* usage =
+        "the header must be link_id,node_a,node_b,length,direction or "
+        "link_id,x_a,y_a,x_b,y_b,length,direction";
     if (byId == byPosition) badLine(in.lineNumber(), usage);
     const std::vector<const char*> needed =
         byId ? std::vector<const char*>{"link_id", "node_a", "node_b", "length", "direction"}
-             : std::vector<const char*>{"link_id", "x_a", "y_a", "x_b", "y_b", "length", "direction"};
+             : std::vector<const char*>{"link_id", "x_a",    "y_a",      "x_b",
+                                        "y_b",     "length", "direction"};
     for (const char* name : needed)
-        if (!has(name)) badLine(in.lineNumber(), std::string("column ") + name + " is missing; " + usage);
+        if (!has(name))
+            badLine(in.lineNumber(), std::string("column ") + name + " is missing; " + usage);
     c.declaredNodes = -1;
 
     while (in.readLine(line)) {
@@ -195,19 +209,23 @@ void convertCsv(TextInput& in, std::string line, Conversion& c, char separator) 
         const std::int64_t ln = in.lineNumber();
         const std::vector<std::string> f = readCsvRecord(in, line, separator);
         if (f.size() != header.size())
-            badLine(ln, std::to_string(f.size()) + " fields where the header has " + std::to_string(header.size()));
+            badLine(ln, std::to_string(f.size()) + " fields where the header has " +
+                            std::to_string(header.size()));
         auto field = [&](const char* name) -> const std::string& { return f[column[name]]; };
         Link l;
         if (!parseInt32(field("link_id"), l.linkId))
-            badLine(ln, "link_id '" + field("link_id") + "' is not a whole number in the 32-bit range");
+            badLine(ln,
+                    "link_id '" + field("link_id") + "' is not a whole number in the 32-bit range");
         if (!parseInt32(field("direction"), l.direction) || !validDirection(l.direction))
-            badLine(ln, "direction '" + field("direction") + "' must be 1 (a to b), -1 (b to a) or 0 (both ways)");
+            badLine(ln, "direction '" + field("direction") +
+                            "' must be 1 (a to b), -1 (b to a) or 0 (both ways)");
         checkLength(ln, field("length"), l.length);
         if (byId) {
             for (const char* name : {"node_a", "node_b"}) {
                 std::int32_t v;
                 if (!parseInt32(field(name), v))
-                    badLine(ln, std::string(name) + " '" + field(name) + "' is not a whole number in the 32-bit range");
+                    badLine(ln, std::string(name) + " '" + field(name) +
+                                    "' is not a whole number in the 32-bit range");
                 (name[5] == 'a' ? l.nodeA : l.nodeB) = v;
             }
         } else {
@@ -215,13 +233,16 @@ void convertCsv(TextInput& in, std::string line, Conversion& c, char separator) 
             const char* names[4] = {"x_a", "y_a", "x_b", "y_b"};
             for (int i = 0; i < 4; ++i)
                 if (!parseDecimal(field(names[i]), xy[i]) || !std::isfinite(xy[i]))
-                    badLine(ln, std::string(names[i]) + " '" + field(names[i]) + "' is not a number");
+                    badLine(ln,
+                            std::string(names[i]) + " '" + field(names[i]) + "' is not a number");
             l.nodeA = PosToID(xy[0], xy[1]);
             l.nodeB = PosToID(xy[2], xy[3]);
             if (l.nodeA < 1 || l.nodeB < 1) badLine(ln, "no more position ids can be handed out");
             // A new pair gets the next id: keep its coordinates for the sidecar.
-            if (l.nodeA > static_cast<std::int64_t>(c.positionCoords.size())) c.positionCoords.emplace_back(xy[0], xy[1]);
-            if (l.nodeB > static_cast<std::int64_t>(c.positionCoords.size())) c.positionCoords.emplace_back(xy[2], xy[3]);
+            if (l.nodeA > static_cast<std::int64_t>(c.positionCoords.size()))
+                c.positionCoords.emplace_back(xy[0], xy[1]);
+            if (l.nodeB > static_cast<std::int64_t>(c.positionCoords.size()))
+                c.positionCoords.emplace_back(xy[2], xy[3]);
             // Ids come in sequence from 1, so the largest is the number of positions.
             c.positions = std::max<std::int64_t>(c.positions, std::max(l.nodeA, l.nodeB));
         }
@@ -255,8 +276,9 @@ Conversion convertText(TextInput& in, const ConvertOptions& options) {
             c.format = "csv";
             convertCsv(in, line, c, options.separator);
         } else {
-            badLine(in.lineNumber(), "unknown format: expected a DIMACS 'p sp' line, a PACE 'p tw' line "
-                                     "or a CSV header starting link_id");
+            badLine(in.lineNumber(),
+                    "unknown format: expected a DIMACS 'p sp' line, a PACE 'p tw' line "
+                    "or a CSV header starting link_id");
         }
         return c;
     }

@@ -19,7 +19,7 @@
 namespace tool {
 
 struct Conversion {
-    std::string format;             // "dimacs", "pace" or "csv"
+    std::string format;  // "dimacs", "pace" or "csv"
     std::vector<Link> links;
     std::int64_t declaredNodes = -1;  // from the p line, -1 for CSV
     std::int64_t positions = 0;       // coordinate pairs turned into node ids (CSV)

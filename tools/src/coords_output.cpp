@@ -24,21 +24,27 @@ void putDouble(std::string& out, double d) {
     put64(out, bits);
 }
 
-[[noreturn]] void badCoordsLine(const std::string& path, std::int64_t line, const std::string& what) {
-    fail(kFailed, path + " line " + std::to_string(line) + ": " + what + "; fix the line and run again");
+[[noreturn]] void badCoordsLine(const std::string& path, std::int64_t line,
+                                const std::string& what) {
+    fail(kFailed,
+         path + " line " + std::to_string(line) + ": " + what + "; fix the line and run again");
 }
 
 int kindNamed(const std::string& name) {
     if (name == "planar") return 0;
     if (name == "lonlat") return 1;
-    fail(kUsage, "--coords-kind is planar (projected x, y) or lonlat (longitude, latitude in degrees), not " + name);
+    fail(kUsage,
+         "--coords-kind is planar (projected x, y) or lonlat (longitude, latitude in degrees), "
+         "not " +
+             name);
 }
 
 }  // namespace
 
 std::string coordsPathFor(const std::string& topoPath) {
     const std::string ext = ".topo";
-    if (topoPath.size() > ext.size() && topoPath.compare(topoPath.size() - ext.size(), ext.size(), ext) == 0)
+    if (topoPath.size() > ext.size() &&
+        topoPath.compare(topoPath.size() - ext.size(), ext.size(), ext) == 0)
         return topoPath.substr(0, topoPath.size() - ext.size()) + ".coords";
     return topoPath + ".coords";
 }
@@ -54,15 +60,19 @@ NodeCoords readDimacsCoords(const std::string& path) {
         std::string tag, extra;
         long long id = 0, x = 0, y = 0;
         if (!(fields >> tag >> id >> x >> y) || tag != "v" || (fields >> extra))
-            badCoordsLine(path, in.lineNumber(), "expected 'v ID X Y' (whole numbers), found '" + line + "'");
-        if (id < INT32_MIN || id > INT32_MAX) badCoordsLine(path, in.lineNumber(), "node id outside 32 bits");
+            badCoordsLine(path, in.lineNumber(),
+                          "expected 'v ID X Y' (whole numbers), found '" + line + "'");
+        if (id < INT32_MIN || id > INT32_MAX)
+            badCoordsLine(path, in.lineNumber(), "node id outside 32 bits");
         if (x < -180000000 || x > 180000000 || y < -90000000 || y > 90000000)
-            badCoordsLine(path, in.lineNumber(), "X and Y are millionths of a degree: longitude within +-180, "
-                                                 "latitude within +-90");
+            badCoordsLine(path, in.lineNumber(),
+                          "X and Y are millionths of a degree: longitude within +-180, "
+                          "latitude within +-90");
         c.ids.push_back(static_cast<std::int32_t>(id));
         c.xy.emplace_back(static_cast<double>(x) / 1e6, static_cast<double>(y) / 1e6);
     }
-    if (c.ids.empty()) fail(kFailed, path + " holds no 'v ID X Y' line; is it a DIMACS coordinates file?");
+    if (c.ids.empty())
+        fail(kFailed, path + " holds no 'v ID X Y' line; is it a DIMACS coordinates file?");
     return c;
 }
 
@@ -88,7 +98,8 @@ CoordsRequest coordsRequest(Args& args) {
     r.kind = args.option("--coords-kind", "");
     r.outFile = args.option("--coords-out", "");
     if (!r.kind.empty()) kindNamed(r.kind);
-    if (r.outFile == "-") fail(kUsage, "--coords-out needs a file name: the coordinates file is binary");
+    if (r.outFile == "-")
+        fail(kUsage, "--coords-out needs a file name: the coordinates file is binary");
     return r;
 }
 
@@ -96,22 +107,26 @@ void checkCoordsDestination(const CoordsRequest& request, const std::string& inp
                             const std::string& topoPath) {
     if (!request.outFile.empty()) {
         refuseOverwritingInput(input, request.outFile);
-        if (!request.dimacsFile.empty()) refuseOverwritingInput(request.dimacsFile, request.outFile);
-        if (request.outFile == topoPath) fail(kUsage, "--coords-out names OUT.topo itself; give another file");
+        if (!request.dimacsFile.empty())
+            refuseOverwritingInput(request.dimacsFile, request.outFile);
+        if (request.outFile == topoPath)
+            fail(kUsage, "--coords-out names OUT.topo itself; give another file");
         if (topoPath != "-") refuseOverwritingInput(topoPath, request.outFile);
     }
     if (topoPath == "-" && !request.dimacsFile.empty() && request.outFile.empty())
-        fail(kUsage, "with the topology on standard output, --coords needs --coords-out FILE for the "
-                     "coordinates (nothing was written)");
+        fail(kUsage,
+             "with the topology on standard output, --coords needs --coords-out FILE for the "
+             "coordinates (nothing was written)");
 }
 
-bool coordsForConversion(const CoordsRequest& request, const std::vector<std::pair<double, double>>& positions,
-                         NodeCoords& c) {
+bool coordsForConversion(const CoordsRequest& request,
+                         const std::vector<std::pair<double, double>>& positions, NodeCoords& c) {
     if (!request.dimacsFile.empty()) {
         c = readDimacsCoords(request.dimacsFile);
     } else if (!positions.empty()) {
         c.xy = positions;
-        for (std::size_t k = 0; k < positions.size(); ++k) c.ids.push_back(static_cast<std::int32_t>(k + 1));
+        for (std::size_t k = 0; k < positions.size(); ++k)
+            c.ids.push_back(static_cast<std::int32_t>(k + 1));
     } else {
         return false;
     }
@@ -122,8 +137,10 @@ bool coordsForConversion(const CoordsRequest& request, const std::vector<std::pa
 std::string writeCoordsFor(const std::string& topoPath, const CoordsRequest& request,
                            const NodeCoords& coords) {
     if (topoPath == "-" && request.outFile.empty()) {
-        std::fprintf(stderr, "viapath convert: warning: the input's node coordinates were left out: with the "
-                             "topology on standard output, give --coords-out FILE to keep them\n");
+        std::fprintf(
+            stderr,
+            "viapath convert: warning: the input's node coordinates were left out: with the "
+            "topology on standard output, give --coords-out FILE to keep them\n");
         return "";
     }
     const std::string path = request.outFile.empty() ? coordsPathFor(topoPath) : request.outFile;

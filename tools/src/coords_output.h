@@ -49,7 +49,8 @@ void checkCoordsDestination(const CoordsRequest& request, const std::string& inp
 // The coordinates a conversion gives: the request's .co file, or else the
 // CSV positions (positions[k] belongs to node id k + 1). False when there are
 // none. Read before anything is written, so a bad file leaves no output.
-bool coordsForConversion(const CoordsRequest& request, const std::vector<std::pair<double, double>>& positions,
+bool coordsForConversion(const CoordsRequest& request,
+                         const std::vector<std::pair<double, double>>& positions,
                          NodeCoords& coords);
 
 // Writes the sidecar of OUT.topo (or the request's --coords-out) and returns

@@ -43,11 +43,13 @@ std::vector<std::string> readCsvRecord(TextInput& in, const std::string& first, 
                 if (i == text.size()) {  // the quotes hold a line break
                     std::string next;
                     if (!in.readLine(next))
-                        bad("field " + std::to_string(fields.size() + 1) + " opens a quote that is never closed");
+                        bad("field " + std::to_string(fields.size() + 1) +
+                            " opens a quote that is never closed");
                     text += '\n';
                     text += next;
                     field += '\n';
-                    if (text.size() > kLongestRecord) bad("a quoted field runs on for more than 1 MB");
+                    if (text.size() > kLongestRecord)
+                        bad("a quoted field runs on for more than 1 MB");
                     continue;
                 }
                 const char c = text[i++];
@@ -68,7 +70,8 @@ std::vector<std::string> readCsvRecord(TextInput& in, const std::string& first, 
             while (i < text.size() && text[i] != separator) {
                 if (text[i] == '"')
                     bad("a quote inside field " + std::to_string(fields.size() + 1) +
-                        ", which does not start with one; quote the whole field and write \"\" for the quote");
+                        ", which does not start with one; quote the whole field and write \"\" for "
+                        "the quote");
                 field += text[i++];
             }
             while (!field.empty() && space(field.back())) field.pop_back();

@@ -13,13 +13,24 @@ void GeoJsonCollection::position(std::int32_t node) {
 }
 
 void GeoJsonCollection::addRoute(const RouteAnswer& r, const char* role) {
-    json_.beginObject().field("type", "Feature").key("geometry").beginObject().field("type", "LineString");
+    json_.beginObject()
+        .field("type", "Feature")
+        .key("geometry")
+        .beginObject()
+        .field("type", "LineString");
     json_.beginArray("coordinates");
     for (std::int32_t n : r.nodes) position(n);
     // A LineString needs two positions: a route from a node to itself stays put.
     if (r.nodes.size() == 1) position(r.nodes[0]);
-    json_.endArray().endObject().key("properties").beginObject().field("role", role).field("from", r.from)
-        .field("to", r.to).fieldNumber("length", r.length).field("links", static_cast<std::int64_t>(r.linkIds.size()));
+    json_.endArray()
+        .endObject()
+        .key("properties")
+        .beginObject()
+        .field("role", role)
+        .field("from", r.from)
+        .field("to", r.to)
+        .fieldNumber("length", r.length)
+        .field("links", static_cast<std::int64_t>(r.linkIds.size()));
     json_.beginArray("link_ids");
     for (std::int32_t l : r.linkIds) json_.value(l);
     json_.endArray().beginArray("nodes");
@@ -29,13 +40,26 @@ void GeoJsonCollection::addRoute(const RouteAnswer& r, const char* role) {
 
 void GeoJsonCollection::addVia(const ViaAnswer& v, std::size_t index) {
     const ViaEntry& e = v.entries[index];
-    json_.beginObject().field("type", "Feature").key("geometry").beginObject().field("type", "Point");
+    json_.beginObject()
+        .field("type", "Feature")
+        .key("geometry")
+        .beginObject()
+        .field("type", "Point");
     json_.key("coordinates");
     position(e.node);
-    json_.endObject().key("properties").beginObject().field("role", "via").field("node", e.node)
-        .field("rank", static_cast<std::int64_t>(index + 1)).fieldNumber("total", e.total)
-        .fieldNumber("detour", e.detour).field("leaves", e.leaves).field("rejoins", e.rejoins)
-        .field("nodes", e.groupSize).endObject().endObject();
+    json_.endObject()
+        .key("properties")
+        .beginObject()
+        .field("role", "via")
+        .field("node", e.node)
+        .field("rank", static_cast<std::int64_t>(index + 1))
+        .fieldNumber("total", e.total)
+        .fieldNumber("detour", e.detour)
+        .field("leaves", e.leaves)
+        .field("rejoins", e.rejoins)
+        .field("nodes", e.groupSize)
+        .endObject()
+        .endObject();
 }
 
 std::string GeoJsonCollection::text() {

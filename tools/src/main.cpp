@@ -9,8 +9,8 @@
 #include "viapath.h"
 
 #if defined(_WIN32)
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 #endif
 
 namespace {
@@ -144,8 +144,9 @@ const Command kCommands[] = {
 };
 
 void printUsage(std::FILE* to) {
-    std::fprintf(to, "usage: viapath COMMAND [ARGUMENTS] [--json] [--help]\n"
-                     "       viapath --version\n\ncommands:\n");
+    std::fprintf(to,
+                 "usage: viapath COMMAND [ARGUMENTS] [--json] [--help]\n"
+                 "       viapath --version\n\ncommands:\n");
     for (const Command& c : kCommands) std::fprintf(to, "  %-8s %s\n", c.name, c.summary);
     std::fprintf(to,
                  "\nStart with: viapath demo\n"
@@ -176,7 +177,11 @@ int failed(const char* command, int status, const std::string& message, bool jso
     std::fprintf(stderr, "viapath %s: %s\n", command, message.c_str());
     if (json && !tool::Json::documentTaken()) {
         tool::Json j;
-        j.beginObject().field("command", command).field("error", message).field("status", status).endObject();
+        j.beginObject()
+            .field("command", command)
+            .field("error", message)
+            .field("status", status)
+            .endObject();
         std::printf("%s\n", j.text().c_str());
         std::fflush(stdout);
     }
@@ -193,7 +198,9 @@ int toolMain(int argc, char** argv) {
     InitCommonControlsEx(&controls);
 #endif
     if (argc < 2) {
-        std::fprintf(stderr, "viapath: no command given; run viapath demo to start, or viapath --help for the commands\n");
+        std::fprintf(stderr,
+                     "viapath: no command given; run viapath demo to start, or viapath --help for "
+                     "the commands\n");
         return tool::kUsage;
     }
     const std::string name = argv[1];
@@ -224,11 +231,13 @@ int toolMain(int argc, char** argv) {
         } catch (const tool::Failure& f) {
             return failed(c.name, f.status, f.message, json);
         } catch (const std::bad_alloc&) {
-            return failed(c.name, tool::kFailed, "out of memory; try a smaller network or free memory", json);
+            return failed(c.name, tool::kFailed,
+                          "out of memory; try a smaller network or free memory", json);
         } catch (const std::exception& e) {
             return failed(c.name, tool::kFailed, e.what(), json);
         }
     }
-    std::fprintf(stderr, "viapath: unknown command '%s'; run viapath --help for the list\n", name.c_str());
+    std::fprintf(stderr, "viapath: unknown command '%s'; run viapath --help for the list\n",
+                 name.c_str());
     return tool::kUsage;
 }

@@ -22,7 +22,9 @@ public:
             return;
         }
         file_ = std::fopen(path.c_str(), "wb");
-        if (!file_) fail(kFailed, "cannot create " + path + ": " + std::strerror(errno) + "; check the path");
+        if (!file_)
+            fail(kFailed,
+                 "cannot create " + path + ": " + std::strerror(errno) + "; check the path");
     }
     ~Sink() {
         if (file_ && file_ != stdout) std::fclose(file_);
@@ -44,7 +46,9 @@ public:
     }
 
 private:
-    [[noreturn]] void broken() { fail(kFailed, "cannot write " + path_ + " (disk full or not writable?)"); }
+    [[noreturn]] void broken() {
+        fail(kFailed, "cannot write " + path_ + " (disk full or not writable?)");
+    }
     std::string path_;
     std::FILE* file_ = nullptr;
 };
@@ -59,7 +63,8 @@ public:
     }
     void row(std::int32_t source, const float* cells) override {
         std::string line = std::to_string(source);
-        for (std::size_t k = 0; k < columns_; ++k) line += "," + (std::isinf(cells[k]) ? "" : formatFloat(cells[k]));
+        for (std::size_t k = 0; k < columns_; ++k)
+            line += "," + (std::isinf(cells[k]) ? "" : formatFloat(cells[k]));
         sink_.write(line + "\n");
     }
     void finish(bool, const Failure&) override { sink_.close(); }
@@ -86,14 +91,17 @@ public:
     void row(std::int32_t, const float* cells) override {
         std::string line = rows_ ? ",\n[" : "\n[";
         for (std::size_t k = 0; k < columns_; ++k)
-            line += (k ? "," : "") + (std::isinf(cells[k]) ? std::string("null") : formatFloat(cells[k]));
+            line += (k ? "," : "") +
+                    (std::isinf(cells[k]) ? std::string("null") : formatFloat(cells[k]));
         sink_.write(line + "]");
         ++rows_;
     }
     void finish(bool complete, const Failure& failure) override {
         Json tail;  // the document's last fields, written after its open part
-        tail.beginObject().field("rows_written", static_cast<std::int64_t>(rows_))
-            .field("rows_total", static_cast<std::int64_t>(total_)).fieldBool("complete", complete);
+        tail.beginObject()
+            .field("rows_written", static_cast<std::int64_t>(rows_))
+            .field("rows_total", static_cast<std::int64_t>(total_))
+            .fieldBool("complete", complete);
         if (!complete) tail.field("error", failure.message).field("status", failure.status);
         sink_.write("]," + tail.endObject().part().substr(1) + "\n");
         sink_.close();
@@ -137,8 +145,8 @@ public:
 
 private:
     std::string header(std::size_t rows) const {
-        std::string dict = "{'descr': '<f4', 'fortran_order': False, 'shape': (" + std::to_string(rows) + ", " +
-                           std::to_string(columns_) + "), }";
+        std::string dict = "{'descr': '<f4', 'fortran_order': False, 'shape': (" +
+                           std::to_string(rows) + ", " + std::to_string(columns_) + "), }";
         // Magic, version, length, the dict, spaces, a line end: 128 bytes in all.
         dict.resize(128 - 10 - 1, ' ');
         dict += '\n';

@@ -16,7 +16,7 @@ enum class FileKind { Missing, Regular, Directory, Symlink, Device, Fifo, Other 
 
 struct FileStatus {
     FileKind kind = FileKind::Missing;
-    std::uint64_t size = 0;  // for a regular file
+    std::uint64_t size = 0;               // for a regular file
     std::uint64_t device = 0, inode = 0;  // identity (0 where the system has none)
 };
 

@@ -25,7 +25,8 @@ struct LoadedNetwork {
 // warning of records and bytes left out. Keep::Nothing reads it once, through
 // the library's own reader; keeping ids or links needs the tool's examination
 // of the records before ReadTopoFile. Throws Failure.
-LoadedNetwork loadNetwork(const std::string& command, const std::string& path, Keep keep = Keep::Nothing);
+LoadedNetwork loadNetwork(const std::string& command, const std::string& path,
+                          Keep keep = Keep::Nothing);
 
 // Why node `to` was not reached from `from` (both present): different
 // components, or a distance of 1e38 or more, which the library cannot tell

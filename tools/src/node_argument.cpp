@@ -19,8 +19,8 @@ bool sidecarHead(const std::string& path, int& kind, std::int32_t& firstId) {
     std::fclose(f);
     if (!ok || std::memcmp(h, "VPCOORDS", 8) != 0) return false;
     kind = h[12] | h[13] << 8 | h[14] << 16 | h[15] << 24;
-    firstId = static_cast<std::int32_t>(static_cast<std::uint32_t>(h[24]) | h[25] << 8 | h[26] << 16 |
-                                        static_cast<std::uint32_t>(h[27]) << 24);
+    firstId = static_cast<std::int32_t>(static_cast<std::uint32_t>(h[24]) | h[25] << 8 |
+                                        h[26] << 16 | static_cast<std::uint32_t>(h[27]) << 24);
     return true;
 }
 
@@ -28,7 +28,8 @@ bool sidecarHead(const std::string& path, int& kind, std::int32_t& firstId) {
 
 NodeArguments::NodeArguments(Args& args, std::string topoPath)
     : topoPath_(std::move(topoPath)), metricOverride_(args.option("--metric", "")) {
-    if (!metricOverride_.empty() && metricOverride_ != "planar" && metricOverride_ != "great-circle")
+    if (!metricOverride_.empty() && metricOverride_ != "planar" &&
+        metricOverride_ != "great-circle")
         fail(kUsage, "--metric is planar or great-circle, not " + metricOverride_);
 }
 
@@ -43,9 +44,12 @@ NodeChoice NodeArguments::resolve(const std::string& text, const char* which) {
     if (!text.empty() && text[0] == '@') return snap(text, which);
     NodeChoice c;
     if (!parseInt32(text, c.node))
-        fail(kUsage, std::string(which) + " '" + text + "' is not a node id (a 32-bit whole number) nor a point @X,Y");
+        fail(kUsage, std::string(which) + " '" + text +
+                         "' is not a node id (a 32-bit whole number) nor a point @X,Y");
     if (c.node == 0)
-        fail(kUsage, "node id 0 cannot be asked about through pi and pv; renumber node 0 in the source data");
+        fail(kUsage,
+             "node id 0 cannot be asked about through pi and pv; renumber node 0 in the source "
+             "data");
     return c;
 }
 
@@ -57,7 +61,8 @@ bool NodeArguments::loadCoords(bool required) {
         kind_ = -1;
         if (!required) return false;
         fail(kUsage, "points need the node coordinates in " + path +
-                         "; write them with viapath convert (CSV x_a,y_a,x_b,y_b columns, or --coords FILE.co)");
+                         "; write them with viapath convert (CSV x_a,y_a,x_b,y_b columns, or "
+                         "--coords FILE.co)");
     }
     if (viapath_load_coords(path.c_str()) != VIAPATH_OK)
         fail(kFailed, "cannot read the coordinates in " + path + ": " + viapath_last_error());
@@ -68,7 +73,8 @@ bool NodeArguments::loadCoords(bool required) {
         double x = 0, y = 0;
         if (viapath_node_coords(firstId, &x, &y) != VIAPATH_OK ||
             viapath_set_coords(&firstId, &x, &y, 1, wanted) != VIAPATH_OK)
-            fail(kFailed, std::string("cannot switch the distance for snapping: ") + viapath_last_error());
+            fail(kFailed,
+                 std::string("cannot switch the distance for snapping: ") + viapath_last_error());
         kind_ = wanted;
     }
     return true;
@@ -87,13 +93,22 @@ NodeChoice NodeArguments::snap(const std::string& text, const char* which) {
 }
 
 void snapJson(Json& j, const NodeChoice& c) {
-    j.beginObject().beginArray("point").exact(c.x).exact(c.y).endArray().field("node", c.node)
-        .key("distance").exact(c.distance).field("metric", c.metric).endObject();
+    j.beginObject()
+        .beginArray("point")
+        .exact(c.x)
+        .exact(c.y)
+        .endArray()
+        .field("node", c.node)
+        .key("distance")
+        .exact(c.distance)
+        .field("metric", c.metric)
+        .endObject();
 }
 
 std::string snapText(const NodeChoice& c) {
-    return "@" + formatDouble(c.x) + "," + formatDouble(c.y) + " -> node " + std::to_string(c.node) + " (" +
-           formatFloat(c.distance) + (c.metric == "planar" ? " planar units" : " m great-circle") + " away)";
+    return "@" + formatDouble(c.x) + "," + formatDouble(c.y) + " -> node " +
+           std::to_string(c.node) + " (" + formatFloat(c.distance) +
+           (c.metric == "planar" ? " planar units" : " m great-circle") + " away)";
 }
 
 }  // namespace tool

@@ -41,11 +41,16 @@ std::string randomSuffix() {
 
 std::string kindText(FileKind k) {
     switch (k) {
-        case FileKind::Directory: return "a directory";
-        case FileKind::Symlink: return "a symbolic link";
-        case FileKind::Device: return "a device";
-        case FileKind::Fifo: return "a pipe";
-        default: return "not a regular file";
+        case FileKind::Directory:
+            return "a directory";
+        case FileKind::Symlink:
+            return "a symbolic link";
+        case FileKind::Device:
+            return "a device";
+        case FileKind::Fifo:
+            return "a pipe";
+        default:
+            return "not a regular file";
     }
 }
 
@@ -73,7 +78,8 @@ std::string directoryOf(const std::string& path) {
 std::FILE* createExclusive(const std::string& path, const std::string& modelPath) {
 #if defined(_WIN32)
     (void)modelPath;
-    const int fd = _wopen(widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const int fd = _wopen(widen(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);
     if (fd < 0) return nullptr;
     std::FILE* f = _fdopen(fd, "wb");
     if (!f) _close(fd);
@@ -83,7 +89,8 @@ std::FILE* createExclusive(const std::string& path, const std::string& modelPath
     if (fd < 0) return nullptr;
     // A file that is replaced keeps its permissions.
     struct stat model;
-    if (::stat(modelPath.c_str(), &model) == 0 && S_ISREG(model.st_mode)) ::fchmod(fd, model.st_mode & 07777);
+    if (::stat(modelPath.c_str(), &model) == 0 && S_ISREG(model.st_mode))
+        ::fchmod(fd, model.st_mode & 07777);
     std::FILE* f = ::fdopen(fd, "wb");
     if (!f) ::close(fd);
     return f;
@@ -121,7 +128,8 @@ OutputFile::OutputFile(const std::string& path) : path_(path), name_(path) {
     refuseNonRegular(path);
     const std::string dir = directoryOf(path), base = path.substr(directoryOf(path).size());
     if (base.empty() || base == "." || base == "..")
-        fail(kFailed, path + " names a directory; give the path of a file to write (nothing was written)");
+        fail(kFailed,
+             path + " names a directory; give the path of a file to write (nothing was written)");
     for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
         temp_ = dir + "." + base + "." + randomSuffix() + ".part";
         file_ = createExclusive(temp_, path);
@@ -129,7 +137,8 @@ OutputFile::OutputFile(const std::string& path) : path_(path), name_(path) {
             fail(kFailed, "cannot create a file beside " + path + ": " + std::strerror(errno) +
                               " (nothing was written)");
     }
-    if (!file_) fail(kFailed, "cannot create a temporary file beside " + path + " (nothing was written)");
+    if (!file_)
+        fail(kFailed, "cannot create a temporary file beside " + path + " (nothing was written)");
 }
 
 OutputFile::~OutputFile() { discard(); }
@@ -157,7 +166,8 @@ void OutputFile::commit() {
     file_ = nullptr;
     if (!ok) {
         discard();
-        fail(kFailed, "cannot write " + path_ + ": " + std::strerror(error) + " (disk full?); nothing was written");
+        fail(kFailed, "cannot write " + path_ + ": " + std::strerror(error) +
+                          " (disk full?); nothing was written");
     }
     // Something may have taken the path since the start; never replace it then.
     try {
@@ -169,7 +179,8 @@ void OutputFile::commit() {
     if (!replaceWith(temp_, path_)) {
         const int e = errno;
         discard();
-        fail(kFailed, "cannot replace " + path_ + ": " + std::strerror(e) + " (nothing was written)");
+        fail(kFailed,
+             "cannot replace " + path_ + ": " + std::strerror(e) + " (nothing was written)");
     }
     temp_.clear();
 }
@@ -182,7 +193,9 @@ void OutputFile::keep() {
 
 void refuseOverwritingInput(const std::string& input, const std::string& output) {
     if (input != "-" && output != "-" && sameFile(input, output))
-        fail(kFailed, output + " is the input file itself; write the output to another path (nothing was written)");
+        fail(kFailed, output +
+                          " is the input file itself; write the output to another path (nothing "
+                          "was written)");
 }
 
 }  // namespace tool

@@ -33,14 +33,15 @@ std::vector<std::string> splitOn(const std::string& s, bool (*isSeparator)(char)
 }
 
 bool looksLikeNode(const std::string& s) {
-    return !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' || s[0] == '@');
+    return !s.empty() &&
+           (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' || s[0] == '@');
 }
 
 }  // namespace
 
 std::vector<std::string> splitPairLine(const std::string& line) {
-    std::vector<std::string> tokens =
-        splitOn(line, [](char c) { return c == ';' || std::isspace(static_cast<unsigned char>(c)) != 0; });
+    std::vector<std::string> tokens = splitOn(
+        line, [](char c) { return c == ';' || std::isspace(static_cast<unsigned char>(c)) != 0; });
     if (tokens.size() != 1) return tokens;
     // "A,B": commas separate the nodes, except the one inside a point @X,Y.
     std::vector<std::string> parts;
@@ -67,7 +68,8 @@ std::vector<PairLine> readPairs(const std::string& path) {
         const std::string line = trimmed(text);
         if (line.empty() || line[0] == '#') continue;
         const std::vector<std::string> nodes = splitPairLine(line);
-        const bool header = !seenData && nodes.size() == 2 && !looksLikeNode(nodes[0]) && !looksLikeNode(nodes[1]);
+        const bool header =
+            !seenData && nodes.size() == 2 && !looksLikeNode(nodes[0]) && !looksLikeNode(nodes[1]);
         seenData = true;
         if (header) continue;
         PairLine p;
@@ -76,7 +78,8 @@ std::vector<PairLine> readPairs(const std::string& path) {
             p.a = nodes[0];
             p.b = nodes[1];
         } else {
-            p.error = "expected two nodes (A B, A,B or A;B; a node is an id or @X,Y), found '" + line + "'";
+            p.error = "expected two nodes (A B, A,B or A;B; a node is an id or @X,Y), found '" +
+                      line + "'";
         }
         pairs.push_back(p);
     }

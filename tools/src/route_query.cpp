@@ -25,7 +25,8 @@ Reach reachOf(std::int32_t node) {
 }
 
 [[noreturn]] void absent(std::int32_t node, const std::string& path) {
-    fail(kNoSuchNode, "node " + std::to_string(node) + " is not in the network; pick a node of " + path);
+    fail(kNoSuchNode,
+         "node " + std::to_string(node) + " is not in the network; pick a node of " + path);
 }
 [[noreturn]] void unreachable(const std::string& path, std::int32_t a, std::int32_t b) {
     fail(kUnreachable, unreachedReason(path, a, b));
@@ -36,11 +37,13 @@ std::vector<std::int32_t> predecessorChain(std::int32_t from, std::int32_t to, s
     std::vector<std::int32_t> nodes{to};
     for (std::int32_t n = to; n != from;) {
         if (static_cast<std::int64_t>(nodes.size()) > limit)
-            fail(kFailed, "the predecessors from node " + std::to_string(to) + " do not lead back to node " +
-                              std::to_string(from) + "; please report this");
+            fail(kFailed, "the predecessors from node " + std::to_string(to) +
+                              " do not lead back to node " + std::to_string(from) +
+                              "; please report this");
         n = pi(n, 1);
         if (n == 0)
-            fail(kFailed, "the route passes node 0, which pi and pv cannot report on; renumber node 0");
+            fail(kFailed,
+                 "the route passes node 0, which pi and pv cannot report on; renumber node 0");
         nodes.push_back(n);
     }
     return nodes;
@@ -56,7 +59,8 @@ std::vector<std::int32_t> treeLinks(const std::vector<std::int32_t>& nodes) {
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         std::int32_t link = 0;
         if (viapath_tree_link(nodes[i], &link) != VIAPATH_OK)
-            fail(kFailed, "the library names no link into node " + std::to_string(nodes[i]) + " of the route");
+            fail(kFailed, "the library names no link into node " + std::to_string(nodes[i]) +
+                              " of the route");
         ids.push_back(link);
     }
     return ids;
@@ -127,9 +131,12 @@ RouteAnswer findRoute(const LoadedNetwork& net, const std::string& path, std::in
         fail(kFailed, "the library could not search (out of memory); try a smaller network");
     }
     switch (reachOf(to)) {
-        case Reach::Absent: absent(to, path);
-        case Reach::Unreached: unreachable(path, from, to);
-        case Reach::Reached: break;
+        case Reach::Absent:
+            absent(to, path);
+        case Reach::Unreached:
+            unreachable(path, from, to);
+        case Reach::Reached:
+            break;
     }
     const std::vector<std::int32_t> back = predecessorChain(from, to, net.report.nodes);
     RouteAnswer r;
@@ -149,7 +156,8 @@ ViaAnswer rankVia(std::int64_t nodes, const std::string& path, std::int32_t from
         // it when `to` is absent; otherwise it had no memory.
         if (reachOf(from) == Reach::Absent) absent(from, path);
         if (reachOf(to) == Reach::Absent) absent(to, path);
-        fail(kFailed, "the library could not rank the via nodes (out of memory); try a smaller network");
+        fail(kFailed,
+             "the library could not rank the via nodes (out of memory); try a smaller network");
     }
     if (reachOf(to) != Reach::Reached) unreachable(path, from, to);
     ViaAnswer v;
@@ -161,7 +169,8 @@ ViaAnswer rankVia(std::int64_t nodes, const std::string& path, std::int32_t from
     v.routeLinks = static_cast<std::int32_t>(chain.size()) - 1;
     const std::unordered_set<std::int32_t> route(chain.begin(), chain.end());
     RouteContact leaving(route, 1, nodes), rejoining(route, -1, nodes);
-    std::unordered_map<AlternativeKey, std::size_t, AlternativeHash> groupOf;  // -> index in entries
+    std::unordered_map<AlternativeKey, std::size_t, AlternativeHash>
+        groupOf;  // -> index in entries
     if (all) v.alternatives = v.listed;
     for (std::int32_t k = 1; k <= v.listed; ++k) {
         if (all && k > top) break;
@@ -179,7 +188,8 @@ ViaAnswer rankVia(std::int64_t nodes, const std::string& path, std::int32_t from
         }
         if (e.onRoute) continue;
         ++v.offRoute;
-        const auto [it, fresh] = groupOf.emplace(AlternativeKey{e.leaves, e.rejoins, static_cast<float>(e.total)}, v.entries.size());
+        const auto [it, fresh] = groupOf.emplace(
+            AlternativeKey{e.leaves, e.rejoins, static_cast<float>(e.total)}, v.entries.size());
         if (!fresh) {
             ++v.entries[it->second].groupSize;
             continue;
@@ -188,7 +198,8 @@ ViaAnswer rankVia(std::int64_t nodes, const std::string& path, std::int32_t from
         v.entries.push_back(e);
     }
     // Every group was needed for its size; only the best `top` are shown.
-    if (!all && static_cast<std::int32_t>(v.entries.size()) > top) v.entries.resize(static_cast<std::size_t>(top));
+    if (!all && static_cast<std::int32_t>(v.entries.size()) > top)
+        v.entries.resize(static_cast<std::size_t>(top));
     return v;
 }
 

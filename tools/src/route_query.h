@@ -38,18 +38,18 @@ struct ViaAnswer {
     std::int32_t from = 0, to = 0;
     double shortest = 0;
     std::int32_t routeLinks = 0;
-    std::int32_t listed = 0;              // entries of the library's list
-    std::int64_t offRoute = 0;            // listed nodes off the shortest route
-    std::vector<ViaEntry> entries;        // shown entries, best first
-    std::int64_t alternatives = 0;        // groups (or entries with --all) in all
+    std::int32_t listed = 0;        // entries of the library's list
+    std::int64_t offRoute = 0;      // listed nodes off the shortest route
+    std::vector<ViaEntry> entries;  // shown entries, best first
+    std::int64_t alternatives = 0;  // groups (or entries with --all) in all
 };
 
 // Runs stps(from, to). all: the library's list as it is (its first `top`
 // entries); otherwise the alternatives: listed nodes off the shortest route,
 // grouped by the node where their route leaves the shortest one, the node
 // where it rejoins it and their total (the nodes of one detour share all
-// three), each group shown by its best-ranked node (the first `top` groups). Throws Failure as findRoute does.
-// nodes: the network's node count, which bounds every walk along the trees.
+// three), each group shown by its best-ranked node (the first `top` groups). Throws Failure as
+// findRoute does. nodes: the network's node count, which bounds every walk along the trees.
 ViaAnswer rankVia(std::int64_t nodes, const std::string& path, std::int32_t from, std::int32_t to,
                   std::int32_t top, bool all);
 

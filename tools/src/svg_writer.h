@@ -12,7 +12,8 @@ class SvgDrawing {
 public:
     // The world box [minX, maxX] x [minY, maxY] fills `width` pixels less the
     // margins, aspect kept; `bottom` extra pixels below it hold a legend.
-    SvgDrawing(double minX, double minY, double maxX, double maxY, int width, int margin, int bottom);
+    SvgDrawing(double minX, double minY, double maxX, double maxY, int width, int margin,
+               int bottom);
 
     double pixelsPerUnit() const { return scale_; }
     int width() const { return width_; }
@@ -24,8 +25,10 @@ public:
     void beginGroup(const std::string& id, const std::string& attributes);
     void endGroup();
     void line(double x1, double y1, double x2, double y2);
-    void polyline(const std::vector<std::pair<double, double>>& points, const std::string& attributes);
-    void circle(double x, double y, double radiusPx, const std::string& attributes, const std::string& title);
+    void polyline(const std::vector<std::pair<double, double>>& points,
+                  const std::string& attributes);
+    void circle(double x, double y, double radiusPx, const std::string& attributes,
+                const std::string& title);
     // In pixels.
     void pixelRect(double x, double y, double w, double h, const std::string& attributes);
     void pixelLine(double x1, double y1, double x2, double y2, const std::string& attributes);

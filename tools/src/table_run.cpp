@@ -5,8 +5,8 @@
 #include "viapath_ext.h"
 
 #if defined(_WIN32)
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <system_error>
 #endif
@@ -21,9 +21,12 @@ TableRun runTerminalExport(const std::string& path, int mode, bool draw) {
         status = viapath_save_table(path.c_str(), mode, 0, TerminalView::report, &view);
         run.rowsDone = view.rowsDone();
     }
-    if (status == VIAPATH_OK) run.outcome = TableRun::kComplete;
-    else if (status == VIAPATH_E_CANCELLED) run.outcome = TableRun::kStopped;
-    else run.reason = viapath_last_error();
+    if (status == VIAPATH_OK)
+        run.outcome = TableRun::kComplete;
+    else if (status == VIAPATH_E_CANCELLED)
+        run.outcome = TableRun::kStopped;
+    else
+        run.reason = viapath_last_error();
     return run;
 }
 
@@ -62,7 +65,8 @@ TableRun runDialogExport(const std::string& path, int mode) {
 #else
 
 TableRun runDialogExport(const std::string&, int) {
-    fail(kUsage, "the progress dialog is the Windows library's; on this system run without --dialog");
+    fail(kUsage,
+         "the progress dialog is the Windows library's; on this system run without --dialog");
 }
 
 #endif

@@ -116,7 +116,8 @@ public:
                 continue;
             }
             if (r == Z_BUF_ERROR) break;  // needs more input
-            if (r != Z_OK) fail(kFailed, name_ + " is damaged gzip data; check the file with gzip -t");
+            if (r != Z_OK)
+                fail(kFailed, name_ + " is damaged gzip data; check the file with gzip -t");
         }
         out.append(reinterpret_cast<char*>(buf), sizeof buf - s_.avail_out);
         const bool more = !inputEnded || !in.empty() || pending_;
@@ -157,27 +158,38 @@ TextInput::TextInput(const std::string& path) : path_(path == "-" ? "standard in
 
 void TextInput::open(const std::string& path) {
     const FileStatus status = openFileStatus(file_);
-    if (status.kind == FileKind::Directory) fail(kFailed, "cannot read " + path + ": it is a directory");
+    if (status.kind == FileKind::Directory)
+        fail(kFailed, "cannot read " + path + ": it is a directory");
     // Look at the first bytes to recognise compressed data.
     std::string head(6, '\0');
     head.resize(std::fread(&head[0], 1, head.size(), file_));
-    if (head.empty() && std::ferror(file_)) fail(kFailed, "cannot read " + path_ + ": " + std::strerror(errno));
-    const bool xz = head.size() >= 6 && std::memcmp(head.data(), "\xFD" "7zXZ\0", 6) == 0;
+    if (head.empty() && std::ferror(file_))
+        fail(kFailed, "cannot read " + path_ + ": " + std::strerror(errno));
+    const bool xz = head.size() >= 6 && std::memcmp(head.data(),
+                                                    "\xFD"
+                                                    "7zXZ\0",
+                                                    6) == 0;
     const bool gz = head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1F &&
                     static_cast<unsigned char>(head[1]) == 0x8B;
-    if (endsWith(path, ".xz") && !xz) fail(kFailed, path + " is named .xz but does not hold xz data");
-    if (endsWith(path, ".gz") && !gz) fail(kFailed, path + " is named .gz but does not hold gzip data");
+    if (endsWith(path, ".xz") && !xz)
+        fail(kFailed, path + " is named .xz but does not hold xz data");
+    if (endsWith(path, ".gz") && !gz)
+        fail(kFailed, path + " is named .gz but does not hold gzip data");
     if (xz) {
 #if defined(VIAPATH_TOOL_HAVE_LZMA)
         decoder_.reset(new XzDecoder(path_));
 #else
-        fail(kFailed, "this build cannot read xz data; unpack it first: xz -dc FILE | viapath convert - OUT");
+        fail(
+            kFailed,
+            "this build cannot read xz data; unpack it first: xz -dc FILE | viapath convert - OUT");
 #endif
     } else if (gz) {
 #if defined(VIAPATH_TOOL_HAVE_ZLIB)
         decoder_.reset(new GzipDecoder(path_));
 #else
-        fail(kFailed, "this build cannot read gzip data; unpack it first: gzip -dc FILE | viapath convert - OUT");
+        fail(kFailed,
+             "this build cannot read gzip data; unpack it first: gzip -dc FILE | viapath convert - "
+             "OUT");
 #endif
     } else {
         decoder_.reset(new PlainDecoder());
@@ -220,7 +232,8 @@ bool TextInput::readLine(std::string& line) {
             pos_ = 0;
         }
         if (buffer_.size() - pos_ > kLongestLine)
-            fail(kFailed, "line " + std::to_string(lineNumber_ + 1) + ": longer than 1 MB; is this a text file?");
+            fail(kFailed, "line " + std::to_string(lineNumber_ + 1) +
+                              ": longer than 1 MB; is this a text file?");
         if (eof_) {
             if (buffer_.empty()) return false;
             line.swap(buffer_);
@@ -233,7 +246,8 @@ bool TextInput::readLine(std::string& line) {
     ++lineNumber_;
     // A NUL would end a token early in every parser that reads the text.
     if (line.find('\0') != std::string::npos)
-        fail(kFailed, "line " + std::to_string(lineNumber_) + ": holds a NUL byte; is this a text file?");
+        fail(kFailed,
+             "line " + std::to_string(lineNumber_) + ": holds a NUL byte; is this a text file?");
     return true;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kHeader = viapath::kTopologyHeaderBytes;
 constexpr std::size_t kRecord = viapath::kTopologyRecordBytes;
-constexpr std::size_t kBlockRecords = 1 << 15;         // 768 KiB a read
+constexpr std::size_t kBlockRecords = 1 << 15;                // 768 KiB a read
 constexpr std::size_t kTrailingProbe = std::size_t{1} << 16;  // read from a pipe past the records
 
 // Removes repeats from `values` and says how many there were. Sorting, not
@@ -25,7 +25,8 @@ constexpr std::size_t kTrailingProbe = std::size_t{1} << 16;  // read from a pip
 template <class T>
 std::int64_t repeats(std::vector<T>& values) {
     std::sort(values.begin(), values.end());
-    const std::size_t distinct = static_cast<std::size_t>(std::unique(values.begin(), values.end()) - values.begin());
+    const std::size_t distinct =
+        static_cast<std::size_t>(std::unique(values.begin(), values.end()) - values.begin());
     const std::int64_t n = static_cast<std::int64_t>(values.size() - distinct);
     values.resize(distinct);
     return n;
@@ -44,7 +45,8 @@ private:
 
 std::size_t readSome(std::FILE* f, unsigned char* to, std::size_t bytes, const std::string& path) {
     const std::size_t got = std::fread(to, 1, bytes, f);
-    if (got < bytes && std::ferror(f)) fail(kFailed, "cannot read " + path + ": " + std::strerror(errno));
+    if (got < bytes && std::ferror(f))
+        fail(kFailed, "cannot read " + path + ": " + std::strerror(errno));
     return got;
 }
 
@@ -68,26 +70,30 @@ void writeTopologyFile(OutputFile& out, const std::vector<Link>& links) {
     if (links.size() > static_cast<std::size_t>(INT32_MAX))
         fail(kFailed, "too many links for one topology file (at most 2147483647)");
     unsigned char header[kHeader];
-    viapath::encodeTopologyHeader(header, countNodes(links), static_cast<std::int32_t>(links.size()));
+    viapath::encodeTopologyHeader(header, countNodes(links),
+                                  static_cast<std::int32_t>(links.size()));
     bool ok = std::fwrite(header, 1, sizeof header, out.file()) == sizeof header;
     std::vector<unsigned char> block(kBlockRecords * kRecord);
     for (std::size_t first = 0; ok && first < links.size(); first += kBlockRecords) {
         const std::size_t n = std::min(kBlockRecords, links.size() - first);
-        for (std::size_t i = 0; i < n; ++i) viapath::encodeTopologyRecord(&block[i * kRecord], links[first + i]);
+        for (std::size_t i = 0; i < n; ++i)
+            viapath::encodeTopologyRecord(&block[i * kRecord], links[first + i]);
         ok = std::fwrite(block.data(), kRecord, n, out.file()) == n;
     }
-    if (!ok) fail(kFailed, "cannot write " + out.name() + ": " + std::strerror(errno) + " (disk full?)");
+    if (!ok)
+        fail(kFailed, "cannot write " + out.name() + ": " + std::strerror(errno) + " (disk full?)");
     out.commit();
 }
 
-TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* out, Inspection depth,
-                                   std::vector<std::int32_t>* nodeIds) {
+TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* out,
+                                   Inspection depth, std::vector<std::int32_t>* nodeIds) {
     TopologyReport r;
     std::FILE* f = openFile(path, "rb");
     if (!f) fail(kFailed, "cannot open " + path + ": " + std::strerror(errno) + "; check the path");
     FileCloser closer(f);
     const FileStatus status = openFileStatus(f);
-    if (status.kind == FileKind::Directory) fail(kFailed, path + " is a directory, not a topology file");
+    if (status.kind == FileKind::Directory)
+        fail(kFailed, path + " is a directory, not a topology file");
     if (status.kind == FileKind::Device)
         fail(kFailed, path + " is a device, not a topology file; give the path of a file");
     const bool sized = status.kind == FileKind::Regular;
@@ -105,8 +111,11 @@ TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* o
     const std::int64_t promised = r.headerLinks > 0 ? r.headerLinks : 0;
     // Room by what the file can hold, never by the header's claim alone.
     std::int64_t expected = promised;
-    if (sized) expected = std::min<std::int64_t>(promised, static_cast<std::int64_t>((status.size - kHeader) / kRecord));
-    else expected = std::min<std::int64_t>(promised, static_cast<std::int64_t>(kBlockRecords));
+    if (sized)
+        expected = std::min<std::int64_t>(
+            promised, static_cast<std::int64_t>((status.size - kHeader) / kRecord));
+    else
+        expected = std::min<std::int64_t>(promised, static_cast<std::int64_t>(kBlockRecords));
 
     std::vector<Link> local;
     std::vector<Link>& links = out ? *out : local;
@@ -151,7 +160,8 @@ TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* o
             } else if (l.direction == 0) {
                 twoWay.push_back(arcKey(std::min(l.nodeA, l.nodeB), std::max(l.nodeA, l.nodeB)));
             } else {
-                oneWay.push_back(l.direction == 1 ? arcKey(l.nodeA, l.nodeB) : arcKey(l.nodeB, l.nodeA));
+                oneWay.push_back(l.direction == 1 ? arcKey(l.nodeA, l.nodeB)
+                                                  : arcKey(l.nodeB, l.nodeA));
             }
         }
         r.records += static_cast<std::int64_t>(whole);
@@ -184,7 +194,9 @@ TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* o
         repeats(endpoints);
         r.nodes = static_cast<std::int64_t>(endpoints.size());
         r.hasNodeZero = std::binary_search(endpoints.begin(), endpoints.end(), 0);
-        if (nodeIds) nodeIds->assign(endpoints.begin(), endpoints.end());  // sized to the nodes, not the links
+        if (nodeIds)
+            nodeIds->assign(endpoints.begin(),
+                            endpoints.end());  // sized to the nodes, not the links
     }
     return r;
 }

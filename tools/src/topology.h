@@ -34,14 +34,14 @@ struct TopologyReport {
     bool headerComplete = false;
     std::int32_t headerNodes = 0;
     std::int32_t headerLinks = 0;
-    std::int64_t records = 0;          // complete records read (at most headerLinks)
+    std::int64_t records = 0;             // complete records read (at most headerLinks)
     std::int64_t partialRecordBytes = 0;  // bytes of a record cut short
-    std::int64_t missingRecords = 0;   // promised records that are not complete in the file
-    std::uint64_t trailingBytes = 0;   // bytes after the last promised record
-    bool trailingOpenEnded = false;    // a stream that went on past trailingBytes (not read further)
-    std::int64_t oneWay = 0;           // direction 1
-    std::int64_t oneWayReversed = 0;   // direction -1
-    std::int64_t twoWay = 0;           // direction 0
+    std::int64_t missingRecords = 0;      // promised records that are not complete in the file
+    std::uint64_t trailingBytes = 0;      // bytes after the last promised record
+    bool trailingOpenEnded = false;   // a stream that went on past trailingBytes (not read further)
+    std::int64_t oneWay = 0;          // direction 1
+    std::int64_t oneWayReversed = 0;  // direction -1
+    std::int64_t twoWay = 0;          // direction 0
     std::int64_t badDirection = 0;
     std::int64_t selfLoops = 0;
     std::int64_t duplicateLinks = 0;   // same travel (nodes and ways) as an earlier record
@@ -49,7 +49,7 @@ struct TopologyReport {
     std::int64_t unusableLengths = 0;  // negative, NaN or infinite: never used by a search
     std::int64_t nodes = 0;
     bool hasNodeZero = false;
-    std::int64_t components = 0;       // strongly connected components
+    std::int64_t components = 0;  // strongly connected components
     std::int64_t largestComponent = 0;
     std::int32_t largestComponentNode = 0;  // its smallest node id
 
