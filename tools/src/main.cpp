@@ -9,8 +9,9 @@
 #include "viapath.h"
 
 #if defined(_WIN32)
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 #endif
 
 namespace {

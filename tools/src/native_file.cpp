@@ -6,8 +6,9 @@
 
 #if defined(_WIN32)
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
+
+#include <sys/stat.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>

@@ -5,8 +5,9 @@
 #include "viapath_ext.h"
 
 #if defined(_WIN32)
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 
 #include <system_error>
 #endif
