@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "jobs/ordered_rows.h"
+#include "jobs/target_search.h"
 #include "network/network.h"
-#include "paths/search.h"
 
 namespace viapath {
 namespace {
@@ -15,16 +15,18 @@ struct MatrixInput {
     SearchGraph form;
     const std::vector<NodeIndex>& sources;
     const std::vector<NodeIndex>& targets;
+    TargetSet targetSet;
 };
 
-// One helper's own search state.
+// One helper's own search state: distances only, and each row's search ends
+// once every target is settled.
 struct MatrixWorker {
-    explicit MatrixWorker(const MatrixInput& input)
-        : in(input), distance(input.form.nodeCount), predecessor(input.form.nodeCount) {
+    explicit MatrixWorker(const MatrixInput& input) : in(input), distance(input.form.nodeCount) {
         search.reserve(in.form.arcCount());
     }
     void compute(std::size_t row, float* out) {
-        search.run(in.form, in.sources[row], distance.data(), predecessor.data());
+        if (in.targets.empty()) return;
+        search.run(in.form, in.sources[row], in.targetSet, distance.data());
         // A reached node is always below kUnreachedDistance: the search only
         // accepts a strictly smaller candidate.
         for (const NodeIndex t : in.targets) {
@@ -33,9 +35,8 @@ struct MatrixWorker {
         }
     }
     const MatrixInput& in;
-    ShortestPathSearch search;
+    TargetSearch search;
     std::vector<float> distance;
-    std::vector<NodeIndex> predecessor;
 };
 
 // The sink's view of the rows, counted by position.
@@ -71,7 +72,8 @@ RowsOutcome onCallingThread(const MatrixInput& in, MatrixSink& sink) {
 RowsOutcome computeMatrixRows(Network& network, const std::vector<NodeIndex>& sources,
                               const std::vector<NodeIndex>& targets, unsigned threads,
                               MatrixSink& sink) {
-    const MatrixInput in{network.forward().searchForm(), sources, targets};
+    const SearchGraph form = network.forward().searchForm();
+    const MatrixInput in{form, sources, targets, TargetSet(form.nodeCount, targets)};
     const unsigned wanted =
         static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), sources.size()));
     if (wanted > 1) {

@@ -1,6 +1,6 @@
 // Dijkstra's search, written once for any queue and any arc source: the
-// library's search (paths/search.cpp) and the benchmark's queue probes run
-// this same loop.
+// library's search (paths/search.cpp), the matrix's rows
+// (jobs/target_search.cpp) and the benchmark's queue probes run this same loop.
 //
 // Nodes are settled in order of distance and, among equal distances, in the
 // order in which they got that distance; a candidate must be strictly shorter
@@ -47,17 +47,35 @@ struct ArrayArcs {
     void upcoming(NodeIndex v) const { __builtin_prefetch(arcs + firstOut[v]); }
 };
 
-// Fills distance[] and predecessor[] (n long) with the shortest-path tree
-// from `source`. The queue needs room for one arrival per arc.
-template <class QueueMemory, class Arcs>
-void dijkstra(const Arcs& graph, std::size_t n, NodeIndex source, float* distance,
-              NodeIndex* predecessor, QueueMemory& queueMemory) {
+// What a search keeps beyond distances, given by value so that it lives in
+// registers: start(n, source) before the search, improved(target, from) for
+// each shorter distance, and settled(v) for each node settled, the source
+// first, true when the search may end there before v's arcs
+// (the distances of settled nodes are final; the others may not be).
+//
+// The shortest-path tree: predecessor[] (n long), never ending early.
+struct PredecessorTree {
+    NodeIndex* predecessor;
+
+    void start(std::size_t n, NodeIndex source) {
+        std::fill(predecessor, predecessor + n, kNoNode);
+        predecessor[source] = source;
+    }
+    void improved(NodeIndex target, NodeIndex from) { predecessor[target] = from; }
+    static bool settled(NodeIndex) { return false; }
+};
+
+// Fills distance[] (n long) from `source`, and whatever `record` keeps. The
+// queue needs room for one arrival per arc.
+template <class QueueMemory, class Arcs, class Record>
+void dijkstraRecording(const Arcs& graph, std::size_t n, NodeIndex source, float* distance,
+                       Record record, QueueMemory& queueMemory) {
     std::fill(distance, distance + n, kUnreachedDistance);
-    std::fill(predecessor, predecessor + n, kNoNode);
+    record.start(n, source);
     distance[source] = 0.0f;
-    predecessor[source] = source;
     auto queue = queueMemory.open();
     for (NodeIndex settled = source;;) {
+        if (record.settled(settled)) return;
         const float base = distance[settled];
         graph.forEachArc(settled, [&](NodeIndex target, float length) {
             // A settled target never passes this test: its distance is at most
@@ -65,7 +83,7 @@ void dijkstra(const Arcs& graph, std::size_t n, NodeIndex source, float* distanc
             const float candidate = base + length;
             if (!(candidate < distance[target])) return;
             distance[target] = candidate;
-            predecessor[target] = settled;
+            record.improved(target, settled);
             graph.queued(target);
             queue.push(target, candidate);
         });
@@ -82,6 +100,14 @@ void dijkstra(const Arcs& graph, std::size_t n, NodeIndex source, float* distanc
         if (likely > 0) __builtin_prefetch(distance + queue.likelyNext(0));
         for (std::size_t k = 0; k < likely; ++k) graph.upcoming(queue.likelyNext(k));
     }
+}
+
+// Fills distance[] and predecessor[] (n long) with the shortest-path tree
+// from `source`. The queue needs room for one arrival per arc.
+template <class QueueMemory, class Arcs>
+void dijkstra(const Arcs& graph, std::size_t n, NodeIndex source, float* distance,
+              NodeIndex* predecessor, QueueMemory& queueMemory) {
+    dijkstraRecording(graph, n, source, distance, PredecessorTree{predecessor}, queueMemory);
 }
 
 }  // namespace viapath

@@ -109,6 +109,47 @@ TEST(ExtMatrix, AgainstDijkstraAndStpWithDuplicatesAndUnreachedCells) {
     EXPECT_GT(unreached, targets.size()) << "the test needs unreached cells";
 }
 
+// A row's search may end once all its targets are settled: lists built from
+// the first source's own distances (its nearest node, its farthest reached
+// node, settled last) catch an end too early, a target listed twice, a
+// target that is the source and targets never reached. The first source
+// comes again after others, so that a search ended early is followed by more.
+TEST(ExtMatrix, TargetsSettledLateTwiceAtTheSourceOrNever) {
+    ExtLibrary x;
+    ASSERT_TRUE(x.open());
+    const Network net = buildRandom(x, 21, 400, 1100);
+    const int first = 7, unreached = net.nodes;
+    const std::vector<double> d0 = dijkstra(net, first);
+    int near = 0, far = 0;
+    for (int n = 1; n <= net.nodes; ++n) {
+        if (n == first || std::isinf(d0[n])) continue;
+        if (near == 0 || d0[n] < d0[near]) near = n;
+        if (far == 0 || d0[n] > d0[far]) far = n;
+    }
+    ASSERT_NE(near, far);
+    const std::vector<int32_t> sources = {first, 3, first, unreached, 250, first};
+    const std::vector<std::vector<int32_t>> lists = {
+        {far},
+        {near},
+        {near, far, near, far},
+        {first},
+        {first, first},
+        {first, far, unreached},
+        {unreached},
+        {unreached, near, unreached},
+    };
+    for (const std::vector<int32_t>& targets : lists)
+        for (const int threads : {1, 3}) {
+            const std::vector<float> m = matrix(x, sources, targets, threads);
+            for (std::size_t r = 0; r < sources.size(); ++r) {
+                const std::vector<double> expected = dijkstra(net, sources[r]);
+                for (std::size_t c = 0; c < targets.size(); ++c)
+                    EXPECT_EQ(static_cast<double>(m[r * targets.size() + c]), expected[targets[c]])
+                        << "row " << r << " target " << targets[c] << " threads " << threads;
+            }
+        }
+}
+
 TEST(ExtMatrix, ThreadCountsGiveIdenticalBytes) {
     ExtLibrary x;
     ASSERT_TRUE(x.open());
