@@ -78,7 +78,8 @@ RowsOutcome computeMatrixRows(Network& network, const std::vector<NodeIndex>& so
         static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), sources.size()));
     if (wanted > 1) {
         using Rows = OrderedRows<MatrixWorker, float>;
-        Rows rows(sources.size(), std::max<std::size_t>(targets.size(), 1), std::size_t{2} * wanted);
+        Rows rows(sources.size(), std::max<std::size_t>(targets.size(), 1),
+                  std::size_t{2} * wanted);
         if (rows.start(wanted, [&in] { return std::make_unique<MatrixWorker>(in); }) > 0) {
             Delivery delivery(sink);
             return rows.deliver(delivery);
