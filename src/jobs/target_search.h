@@ -13,7 +13,7 @@
 
 namespace viapath {
 
-// The matrix's targets as one bit per node (a few KB, kept in cache), each
+// The matrix's targets as one bit per node (33 KB on NY, kept in cache), each
 // node counted once however often it is listed.
 class TargetSet {
 public:
