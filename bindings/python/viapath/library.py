@@ -256,6 +256,11 @@ class Library:
         """Ids of the links the shortest route travels (among parallel links the
         one the search took); None when b cannot be reached. Needs the extended
         interface: the nine functions cannot tell parallel links apart."""
+        found = self._route_and_links(a, b)
+        return None if found is None else found[1]
+
+    def _route_and_links(self, a, b):
+        # One search for both: route_geojson needs the nodes and the links.
         tree_link = self._extended("viapath_tree_link", "route_links")
         with self._lock:
             nodes = self.route(a, b)
@@ -267,7 +272,7 @@ class Library:
                 if tree_link(n, ctypes.byref(link)) != 0:
                     raise RuntimeError("the library names no link into node %d of the route" % n)
                 links.append(link.value)
-            return links
+            return nodes, links
 
     def route_geojson(self, a, b):
         """The shortest route as a GeoJSON Feature dict: a LineString of the
@@ -276,10 +281,10 @@ class Library:
         route without coordinates. Meant for LONLAT coordinates: GeoJSON
         positions are [longitude, latitude]."""
         with self._lock:
-            links = self.route_links(a, b)
-            if links is None:
+            found = self._route_and_links(a, b)
+            if found is None:
                 return None
-            nodes = self.route(a, b)
+            nodes, links = found
             length = self.pv(b, 1)
             positions = [self.node_coords(n) for n in nodes]
         return _geojson.feature(nodes, links, length, positions)
