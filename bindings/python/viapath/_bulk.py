@@ -74,14 +74,18 @@ def matrix_result(out, rows, cols):
     return [flat[r * cols:(r + 1) * cols] for r in range(rows)]
 
 
+def _array(values, dtype):
+    return numpy.array(values, dtype=getattr(numpy, dtype)) if numpy is not None else list(values)
+
+
 def floats(values):
     """float32 distances (numpy) or a list of floats."""
-    return numpy.array(values, dtype=numpy.float32) if numpy is not None else list(values)
+    return _array(values, "float32")
 
 
 def ints(values):
-    return numpy.array(values, dtype=numpy.int32) if numpy is not None else list(values)
+    return _array(values, "int32")
 
 
 def doubles(values):
-    return numpy.array(values, dtype=numpy.float64) if numpy is not None else list(values)
+    return _array(values, "float64")
