@@ -34,6 +34,14 @@ def count(value, name, minimum=0):
     return number
 
 
+def choice(value, name, allowed, described):
+    """value as an int32 that is one of `allowed`; ValueError "name must be described"."""
+    number = int32(value, name)
+    if number not in allowed:
+        raise ValueError("%s must be %s, not %d" % (name, described, number))
+    return number
+
+
 def encode_path(path, name="path"):
     """The narrow string the library opens: the ANSI code page on Windows, the
     file system encoding elsewhere. A NUL would end the C string early, so that

@@ -17,16 +17,9 @@ def coords_path(topology_path):
     return stem + (b".coords" if isinstance(path, bytes) else ".coords")
 
 
-def _kind(kind):
-    kind = _args.int32(kind, "kind")
-    if kind not in (PLANAR, LONLAT):
-        raise ValueError("kind must be viapath.PLANAR (0) or viapath.LONLAT (1), not %d" % kind)
-    return kind
-
-
 def set_coords(lib, ids, xs, ys, kind):
     fn = lib._extended("viapath_set_coords", "set_coords")
-    kind = _kind(kind)
+    kind = _args.choice(kind, "kind", (PLANAR, LONLAT), "viapath.PLANAR (0) or viapath.LONLAT (1)")
     nodes = _bulk.id_array(ids, "ids")
     x = _bulk.double_array(xs, "xs", len(nodes))
     y = _bulk.double_array(ys, "ys", len(nodes))

@@ -33,9 +33,7 @@ class _Progress:
 def save_table(lib, path, mode, threads, progress):
     fn = lib._extended("viapath_save_table", "save_table")
     encoded = _args.encode_path(path)
-    mode = _args.int32(mode, "mode")
-    if mode not in (PREDECESSORS, DISTANCES):
-        raise ValueError("mode must be 0 (predecessors) or 1 (distances), not %d" % mode)
+    mode = _args.choice(mode, "mode", (PREDECESSORS, DISTANCES), "0 (predecessors) or 1 (distances)")
     threads = _args.count(threads, "threads")
     if progress is not None and not callable(progress):
         raise TypeError("progress must be callable or None, not %s" % type(progress).__name__)
