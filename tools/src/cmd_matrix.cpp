@@ -1,14 +1,13 @@
 // viapath matrix FILE.topo --sources S --targets T [--format csv|npy|json|bin] [-o OUT]
-#include <atomic>
 #include <cctype>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "interrupt_catch.h"
 #include "matrix_output.h"
 #include "native_file.h"
 #include "network_load.h"
@@ -18,9 +17,6 @@
 
 namespace tool {
 namespace {
-
-std::atomic<bool> gInterrupted{false};
-extern "C" void viapathToolMatrixInterrupt(int) { gInterrupted = true; }
 
 // One node a line: an id, or a point X,Y (or @X,Y) snapped to its nearest
 // node. Blank lines, '#' comments and a first line of words are skipped.
@@ -87,13 +83,13 @@ extern "C" int VIAPATH_CALL viapathToolMatrixRow(void* user, std::int32_t row,
     }
     ++s.done;
     if (s.draw) drawProgress(s, false);
-    return gInterrupted ? 1 : 0;
+    return InterruptCatch::requested() ? 1 : 0;
 }
 
 // Why the matrix stopped after `done` of `total` rows.
 Failure matrixFailure(int status, const std::string& out, std::int32_t done, std::size_t total) {
     const std::string rows = std::to_string(done) + " of " + std::to_string(total) + " rows";
-    if (status == VIAPATH_E_CANCELLED && gInterrupted)
+    if (status == VIAPATH_E_CANCELLED && InterruptCatch::requested())
         return {kCancelled, "stopped: " + (out == "-" ? std::string("the output") : out) +
                                 " holds the first " + rows +
                                 ", each complete; run again for the whole matrix"};
@@ -135,12 +131,13 @@ int runMatrix(Args& args) {
     std::unique_ptr<MatrixOutput> output = openMatrixOutput(format, out, sources, targets);
     RowSink sink{output.get(), &sources};
     sink.draw = stderrIsTerminal();
-    gInterrupted = false;
-    void (*previous)(int) = std::signal(SIGINT, viapathToolMatrixInterrupt);
-    const int status = viapath_matrix_rows(
-        sources.data(), static_cast<std::int32_t>(sources.size()), targets.data(),
-        static_cast<std::int32_t>(targets.size()), threads, viapathToolMatrixRow, &sink);
-    std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+    int status;
+    {
+        const InterruptCatch interrupt;
+        status = viapath_matrix_rows(sources.data(), static_cast<std::int32_t>(sources.size()),
+                                     targets.data(), static_cast<std::int32_t>(targets.size()),
+                                     threads, viapathToolMatrixRow, &sink);
+    }
     if (sink.draw) drawProgress(sink, true);
     const bool complete = status == VIAPATH_OK;
     const Failure failure =

@@ -1,14 +1,10 @@
 #include "terminal_view.h"
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
 namespace tool {
 namespace {
-
-volatile std::sig_atomic_t gInterrupt = 0;
-extern "C" void onInterrupt(int) { gInterrupt = 1; }
 
 std::string clock(double seconds) {
     char buf[32];
@@ -23,13 +19,9 @@ std::string clock(double seconds) {
 
 }  // namespace
 
-TerminalView::TerminalView(bool draw) : draw_(draw), start_(std::chrono::steady_clock::now()) {
-    gInterrupt = 0;
-    previous_ = std::signal(SIGINT, onInterrupt);
-}
+TerminalView::TerminalView(bool draw) : draw_(draw), start_(std::chrono::steady_clock::now()) {}
 
 TerminalView::~TerminalView() {
-    std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_);
     if (drawnPercent_ >= 0) std::fputc('\n', stderr);
 }
 
@@ -38,7 +30,7 @@ int VIAPATH_CALL TerminalView::report(void* self, std::int32_t done, std::int32_
     view.done_ = done;
     if (view.draw_) view.draw(done, total);
     // Ctrl-C after the last row changes nothing: the table is complete.
-    if (gInterrupt && done < total) view.interrupted_ = true;
+    if (InterruptCatch::requested() && done < total) view.interrupted_ = true;
     return view.interrupted_ ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "interrupt_catch.h"
 #include "viapath_ext.h"
 
 namespace tool {
@@ -35,7 +36,7 @@ private:
     std::int32_t done_ = 0;
     int drawnPercent_ = -1;
     std::chrono::steady_clock::time_point start_, drawnAt_;
-    void (*previous_)(int) = nullptr;
+    InterruptCatch interrupt_;
 };
 
 }  // namespace tool

@@ -1,0 +1,23 @@
+// Ctrl-C as a request to stop a long run (the table export, the matrix):
+// caught from construction until destruction, so that a press cannot kill
+// the process in the middle of a row; the run asks requested() between rows.
+#pragma once
+
+namespace tool {
+
+class InterruptCatch {
+public:
+    InterruptCatch();   // clears an earlier run's request
+    ~InterruptCatch();  // the previous handler again
+    InterruptCatch(const InterruptCatch&) = delete;
+    InterruptCatch& operator=(const InterruptCatch&) = delete;
+
+    // Whether Ctrl-C was pressed; still answers once the catch is gone, for
+    // the message that says why the run stopped. Any thread may ask.
+    static bool requested();
+
+private:
+    void (*previous_)(int) = nullptr;
+};
+
+}  // namespace tool
