@@ -12,6 +12,7 @@
 #include "native_file.h"
 #include "network_load.h"
 #include "node_argument.h"
+#include "terminal_view.h"
 #include "text_input.h"
 #include "viapath_ext.h"
 
@@ -64,12 +65,10 @@ void drawProgress(RowSink& s, bool last) {
     s.drawn = now;
     const double total = static_cast<double>(s.sources->size());
     const int percent = static_cast<int>(100.0 * s.done / total);
-    char bar[41];
-    for (int i = 0; i < 40; ++i) bar[i] = i < percent * 40 / 100 ? '#' : '.';
-    bar[40] = '\0';
     const double seconds = std::chrono::duration<double>(now - s.start).count();
-    std::fprintf(stderr, "\r[%s] %3d%%  %d of %.0f rows  %.0f rows/s  (Ctrl-C stops)  ", bar,
-                 percent, s.done, total, seconds > 0 ? s.done / seconds : 0.0);
+    std::fprintf(stderr, "\r[%s] %3d%%  %d of %.0f rows  %.0f rows/s  (Ctrl-C stops)  ",
+                 progressBar(percent).c_str(), percent, s.done, total,
+                 seconds > 0 ? s.done / seconds : 0.0);
     if (last) std::fprintf(stderr, "\n");
 }
 

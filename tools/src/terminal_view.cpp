@@ -1,7 +1,7 @@
 #include "terminal_view.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <string>
 
 namespace tool {
 namespace {
@@ -18,6 +18,11 @@ std::string clock(double seconds) {
 }
 
 }  // namespace
+
+std::string progressBar(int percent) {
+    const int filled = std::max(0, std::min(40, percent * 40 / 100));
+    return std::string(filled, '#') + std::string(40 - filled, '.');
+}
 
 TerminalView::TerminalView(bool draw) : draw_(draw), start_(std::chrono::steady_clock::now()) {}
 
@@ -44,12 +49,8 @@ void TerminalView::draw(std::int32_t done, std::int32_t total) {
     const double elapsed = std::chrono::duration<double>(now - start_).count();
     const double rate = elapsed > 0 ? done / elapsed : 0;
     const double left = rate > 0 ? (total - done) / rate : -1;
-    char bar[41];
-    const int filled = percent * 40 / 100;
-    for (int i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '.';
-    bar[40] = '\0';
-    std::fprintf(stderr, "\r[%s] %3d%%  %.0f rows/s  %s left  (Ctrl-C stops)  ", bar, percent, rate,
-                 clock(left).c_str());
+    std::fprintf(stderr, "\r[%s] %3d%%  %.0f rows/s  %s left  (Ctrl-C stops)  ",
+                 progressBar(percent).c_str(), percent, rate, clock(left).c_str());
     std::fflush(stderr);
 }
 

@@ -6,11 +6,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "interrupt_catch.h"
 #include "viapath_ext.h"
 
 namespace tool {
+
+// The 40-character bar of `percent` (0..100) drawn by the table and the matrix.
+std::string progressBar(int percent);
 
 class TerminalView {
 public:
