@@ -161,13 +161,6 @@ std::size_t reserveFor(Network& net, const std::vector<LinkInput>& links) {
     return created;
 }
 
-// Entries the links add to the forward graph: two for a two-way link.
-std::size_t forwardEntriesOf(const std::vector<LinkInput>& links) {
-    std::size_t entries = 0;
-    for (const LinkInput& r : links) entries += r.direction == 0 ? 2 : 1;
-    return entries;
-}
-
 }  // namespace
 
 TopologyLoad loadTopologyFile(Network& network, const char* path, TopologyCounts* counts,
@@ -221,7 +214,8 @@ TopologyLoad loadTopologyFile(Network& network, const char* path, TopologyCounts
         const std::size_t created = reserveFor(network, links);
         if (room != nullptr)
             room->reserve(network.nodes().size() + created,
-                          network.forward().entryCount() + forwardEntriesOf(links));
+                          network.forward().entryCount() +
+                              network.entriesPerGraphOf(links.data(), links.size()));
         network.insertReservedLinks(links.data(), links.size());
         c.linksStored = static_cast<std::int64_t>(links.size());
         return TopologyLoad::kLoaded;

@@ -59,10 +59,15 @@ bool Network::insertReservedLink(std::int32_t linkId, std::int32_t nodeA, std::i
     return true;
 }
 
-void Network::insertReservedLinks(LinkInput* links, std::size_t count) {
-    std::size_t entriesPerGraph = 0;
+std::size_t Network::entriesPerGraphOf(const LinkInput* links, std::size_t count) const {
+    std::size_t entries = 0;
     for (std::size_t k = 0; k < count; ++k)
-        if (roomReservedFor(links[k].direction)) entriesPerGraph += links[k].direction == 0 ? 2 : 1;
+        if (roomReservedFor(links[k].direction)) entries += links[k].direction == 0 ? 2 : 1;
+    return entries;
+}
+
+void Network::insertReservedLinks(LinkInput* links, std::size_t count) {
+    const std::size_t entriesPerGraph = entriesPerGraphOf(links, count);
     // Everything that can allocate, before anything is stored; the node
     // count to come is bounded by the ids' reserved room.
     const std::size_t nodesAfter = std::min(nodes_.capacity(), nodes_.size() + 2 * count);

@@ -48,6 +48,9 @@ public:
     // `links` serves as scratch: their nodes are left as dense indices.
     // Allocates first: throws std::bad_alloc with nothing changed.
     void insertReservedLinks(LinkInput* links, std::size_t count);
+    // The entries insertReservedLinks() would add to each graph for `links`
+    // now: two for a two-way link, one for a one-way link.
+    std::size_t entriesPerGraphOf(const LinkInput* links, std::size_t count) const;
 
     // Id of the newest link from nodeA to nodeB in the forward (1) or reverse
     // (-1) graph; -1 when there is none or for another direction.
