@@ -31,12 +31,9 @@ TargetSet::TargetSet(std::size_t nodeCount, const std::vector<NodeIndex>& target
 void TargetSearch::run(const SearchGraph& graph, NodeIndex source, const TargetSet& targets,
                        float* distance) noexcept {
     const UntilTargetsSettled record{targets.bits(), targets.distinct()};
-    if (graph.unusableArcs)
-        dijkstraRecording(ArrayArcs<true>{graph.firstOut, graph.arcs}, graph.nodeCount, source,
-                          distance, record, queue_);
-    else
-        dijkstraRecording(ArrayArcs<false>{graph.firstOut, graph.arcs}, graph.nodeCount, source,
-                          distance, record, queue_);
+    onArrayArcs(graph, [&](auto arcs) {
+        dijkstraRecording(arcs, graph.nodeCount, source, distance, record, queue_);
+    });
 }
 
 }  // namespace viapath

@@ -47,6 +47,16 @@ struct ArrayArcs {
     void upcoming(NodeIndex v) const { __builtin_prefetch(arcs + firstOut[v]); }
 };
 
+// Calls search(arcs) with the ArrayArcs of `graph`: the skipping kind only
+// when the graph has unusable arcs, so that other graphs pay no test per arc.
+template <class Search>
+void onArrayArcs(const SearchGraph& graph, Search search) {
+    if (graph.unusableArcs)
+        search(ArrayArcs<true>{graph.firstOut, graph.arcs});
+    else
+        search(ArrayArcs<false>{graph.firstOut, graph.arcs});
+}
+
 // What a search keeps beyond distances, given by value so that it lives in
 // registers: start(n, source) before the search, improved(target, from) for
 // each shorter distance, and settled(v) for each node settled, the source

@@ -24,12 +24,9 @@ struct ListArcs {
 
 void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* distance,
                              NodeIndex* predecessor) noexcept {
-    if (graph.unusableArcs)
-        dijkstra(ArrayArcs<true>{graph.firstOut, graph.arcs}, graph.nodeCount, source, distance,
-                 predecessor, queue_);
-    else
-        dijkstra(ArrayArcs<false>{graph.firstOut, graph.arcs}, graph.nodeCount, source, distance,
-                 predecessor, queue_);
+    onArrayArcs(graph, [&](auto arcs) {
+        dijkstra(arcs, graph.nodeCount, source, distance, predecessor, queue_);
+    });
 }
 
 void ShortestPathSearch::run(const LinkStore& lists, NodeIndex source, float* distance,
