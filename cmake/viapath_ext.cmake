@@ -5,14 +5,11 @@
 target_sources(viapath_static PRIVATE src/ext/c_exports.cpp)
 
 if(WIN32)
-  add_library(viapath_ext SHARED ${VIAPATH_EXPORT_SOURCES} src/ext/c_exports.cpp
-    src/platform/win32/viapath_ext.def src/platform/win32/viapath.rc)
+  add_library(viapath_ext SHARED ${VIAPATH_EXPORT_SOURCES} src/ext/c_exports.cpp)
   viapath_library_target(viapath_ext)
   target_link_libraries(viapath_ext PRIVATE viapath_platform viapath_core)
-  set_target_properties(viapath_ext PROPERTIES PREFIX "" OUTPUT_NAME viapath_ext
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(viapath_ext PRIVATE -static -static-libgcc -static-libstdc++)
-  target_link_libraries(viapath_ext PRIVATE comctl32 user32 kernel32)
+  set_target_properties(viapath_ext PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  viapath_windows_dll(viapath_ext ${PROJECT_SOURCE_DIR}/src/platform/win32/viapath_ext.def)
 else()
   target_sources(viapath PRIVATE src/ext/c_exports.cpp)
 endif()
