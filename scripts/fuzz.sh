@@ -30,20 +30,8 @@ fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/fuzz"
 
-# clang and its sanitizer/fuzzer run-time libraries (Debian packages).
-need=()
-command -v clang++ >/dev/null 2>&1 || need+=(clang)
-dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
-# The tool's targets read xz and gzip data.
-dpkg -s liblzma-dev >/dev/null 2>&1 || need+=(liblzma-dev)
-dpkg -s zlib1g-dev >/dev/null 2>&1 || need+=(zlib1g-dev)
-if [[ ${#need[@]} -gt 0 ]]; then
-  sudo=""
-  [[ "$(id -u)" -ne 0 ]] && sudo="sudo"
-  echo "fuzz.sh: installing ${need[*]}"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${need[@]}"
-fi
+# clang and its sanitizer/fuzzer run-time libraries; the tool's targets read xz and gzip data.
+bash "$root/scripts/install_missing.sh" clang libclang-rt-14-dev liblzma-dev zlib1g-dev
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVIAPATH_FUZZ=ON -DVIAPATH_TESTS=OFF >/dev/null
