@@ -65,14 +65,8 @@ linux_tarball() {
   rm -rf "$stage"
   cmake --install "$build" --prefix "$stage" --strip >/dev/null
   if ! compgen -G "$stage/lib*/libviapath.so*" >/dev/null; then
-    # Fallback for a tree without install rules: the same layout by hand.
-    echo "release.sh: cmake --install installed no library; copying the files instead" >&2
-    mkdir -p "$stage/lib" "$stage/include" "$stage/bin"
-    cp -P "$build"/libviapath.so* "$stage/lib/"
-    cp "$build/tools/viapath" "$stage/bin/"
-    strip --strip-unneeded "$stage/lib/libviapath.so" "$stage/bin/viapath"
-    cp include/viapath.h include/viapath_ext.h include/viapath_loader.h "$stage/include/"
-    copy_docs "$stage/share/doc/viapath"
+    echo "release.sh: cmake --install installed no library" >&2
+    exit 1
   fi
   rm -f "$dist/$name.tar.gz"
   tar -C "$work/stage" --owner=0 --group=0 --numeric-owner -czf "$dist/$name.tar.gz" "$name"
