@@ -41,17 +41,20 @@ static void sayInt(long value) {
     say(digits + at);
 }
 
-static void failed(const char *what) {
+/* Counts a check; a failed one starts its line, which the caller ends with
+ * what it got and what it expected. */
+static int holds(const char *what, int held) {
+    ++checks;
+    if (held) return 1;
     ++failures;
     say("FAIL ");
     say(what);
     say(": ");
+    return 0;
 }
 
 static void checkInt(const char *what, long actual, long expected) {
-    ++checks;
-    if (actual == expected) return;
-    failed(what);
+    if (holds(what, actual == expected)) return;
     sayInt(actual);
     say(", expected ");
     sayInt(expected);
@@ -68,9 +71,7 @@ static void sayThousandths(double value) {
 
 /* Exact: the answers are sums of floats that are exact in binary. */
 static void checkDouble(const char *what, double actual, double expected) {
-    ++checks;
-    if (actual == expected) return;
-    failed(what);
+    if (holds(what, actual == expected)) return;
     sayThousandths(actual);
     say(" thousandths, expected ");
     sayThousandths(expected);
