@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "binary_arrival_queue.h"
 #include "heap_probe.h"
 #include "paths/arrival_queue.h"
 #include "paths/dijkstra.h"
@@ -41,7 +42,8 @@ public:
         }
         heap_[at] = item;
     }
-    Entry pop() {
+    template <class Hint>
+    Entry pop(const Hint&) {
         const KeyedNode top = heap_[0];
         const KeyedNode last = heap_[--size_];
         std::size_t at = 0;
@@ -72,7 +74,7 @@ private:
 struct FourAryEntryQueueMemory {
     std::vector<KeyedNode> heap;
     void reserve(std::size_t arrivals) { heap.resize(arrivals); }
-    FourAryEntryQueue open() { return FourAryEntryQueue(heap.data()); }
+    FourAryEntryQueue open(float) { return FourAryEntryQueue(heap.data()); }
 };
 
 // One queue type on the library's arrays and loop.
@@ -84,7 +86,8 @@ public:
         queue_.reserve(g.arcCount());
     }
     void run(std::uint32_t source) override {
-        viapath::dijkstra(viapath::ArrayArcs<false>{graph_.firstOut, graph_.arcs}, graph_.nodeCount,
+        viapath::dijkstra(viapath::ArrayArcs<false>{graph_.firstOut, graph_.arcs, graph_.typicalArcLength},
+                          graph_.nodeCount,
                           source, distance_.data(), predecessor_.data(), queue_);
     }
     const std::vector<float>& distances() const override { return distance_; }
@@ -101,6 +104,10 @@ private:
 
 std::unique_ptr<ProbeSearch> makeLibraryQueueSearch(const viapath::SearchGraph& g) {
     return std::make_unique<QueueSearch<viapath::ArrivalQueueMemory>>(g);
+}
+
+std::unique_ptr<ProbeSearch> makeBinaryHeapSearch(const viapath::SearchGraph& g) {
+    return std::make_unique<QueueSearch<BinaryArrivalQueueMemory>>(g);
 }
 
 std::unique_ptr<ProbeSearch> makeFourAryEntrySearch(const viapath::SearchGraph& g) {
@@ -128,7 +135,10 @@ void forEachProbeNetwork(const ProbeOptions& options,
         const ArcArrays arcs = arcsOf(net);
         std::vector<viapath::Arc> va;
         for (std::size_t e = 0; e < arcs.arcCount(); ++e) va.push_back(viapath::Arc{arcs.head[e], arcs.length[e]});
-        visit(entry, net, arcs, viapath::SearchGraph{arcs.firstOut.data(), va.data(), arcs.nodeCount});
+        double total = 0;
+        for (const viapath::Arc& a : va) total += a.length;
+        const float typical = va.empty() ? 0.0f : static_cast<float>(total / static_cast<double>(va.size()));
+        visit(entry, net, arcs, viapath::SearchGraph{arcs.firstOut.data(), va.data(), arcs.nodeCount, false, typical});
     }
 }
 

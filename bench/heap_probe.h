@@ -20,9 +20,11 @@ public:
     virtual const std::vector<std::uint32_t>& predecessors() const = 0;
 };
 
-// The library's queue (viapath::ArrivalQueue), and a 4-ary heap of
-// (key, node) entries; both over the same arrays, through the same loop.
+// The library's queue (viapath::ArrivalQueue), the binary heap of every
+// arrival it replaced, and a 4-ary heap of (key, node) entries; all over the
+// same arrays, through the same loop.
 std::unique_ptr<ProbeSearch> makeLibraryQueueSearch(const viapath::SearchGraph& g);
+std::unique_ptr<ProbeSearch> makeBinaryHeapSearch(const viapath::SearchGraph& g);
 std::unique_ptr<ProbeSearch> makeFourAryEntrySearch(const viapath::SearchGraph& g);
 
 // The probes' command line: [--data=DIR] [--rounds=N] NETWORK...; calls

@@ -1,11 +1,12 @@
 // Compares other queues with viapath's on the same arrays, through the same
 // search loop: every distance and every predecessor must be identical, then
-// each is timed (median of 7 rounds of 16 searches).
+// each is timed (median of 7 rounds of 16 searches, variants in turn).
 //   viapath_bench_heap_probe [--data=DIR] NETWORK...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "heap_probe.h"
 #include "workloads.h"
@@ -13,35 +14,49 @@
 int main(int argc, char** argv) {
     using namespace bench;
     int status = 0;
-    forEachProbeNetwork(probeOptions(argc, argv, 7), [&](const NetworkEntry& entry, const RoadNetwork& net,
-                                                         const ArcArrays& arcs, const viapath::SearchGraph& g) {
-        const auto library = makeLibraryQueueSearch(g);
-        const auto other = makeFourAryEntrySearch(g);
-        const auto sources = pickSources(net, 16, 4242);
-        std::size_t differ = 0;
-        for (std::int32_t s : sources) {
-            library->run(static_cast<std::uint32_t>(s - 1));
-            other->run(static_cast<std::uint32_t>(s - 1));
-            for (std::uint32_t v = 0; v < arcs.nodeCount; ++v)
-                differ += (other->distances()[v] != library->distances()[v]) +
-                          (other->predecessors()[v] != library->predecessors()[v]);
-        }
-        auto time = [&](auto&& one) {
+    const ProbeOptions options = probeOptions(argc, argv, 7);
+    forEachProbeNetwork(options, [&](const NetworkEntry& entry, const RoadNetwork& net,
+                                     const ArcArrays& arcs, const viapath::SearchGraph& g) {
+        struct Variant {
+            std::string name;
+            std::unique_ptr<ProbeSearch> search;
             std::vector<double> rounds;
-            for (int r = 0; r < 7; ++r) {
-                const auto t0 = std::chrono::steady_clock::now();
-                for (std::int32_t s : sources) one(static_cast<std::uint32_t>(s - 1));
-                rounds.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / 16);
-            }
-            std::sort(rounds.begin(), rounds.end());
-            return rounds[3];
         };
-        const double tv = time([&](std::uint32_t s) { library->run(s); });
-        const double tl = time([&](std::uint32_t s) { other->run(s); });
-        std::printf("%-10s distances or predecessors differing: %zu; viapath queue %.0f us, "
-                    "4-ary (key, node) heap %.0f us, ratio %.2f\n",
-                    entry.name.c_str(), differ, tv, tl, tv / tl);
-        status |= differ != 0;
+        std::vector<Variant> variants;
+        variants.push_back({"library", makeLibraryQueueSearch(g), {}});
+        variants.push_back({"4-ary", makeFourAryEntrySearch(g), {}});
+        variants.push_back({"binary heap", makeBinaryHeapSearch(g), {}});
+        const auto sources = pickSources(net, 16, 4242);
+        for (std::int32_t s : sources) {
+            variants[0].search->run(static_cast<std::uint32_t>(s - 1));
+            for (std::size_t k = 1; k < variants.size(); ++k) {
+                variants[k].search->run(static_cast<std::uint32_t>(s - 1));
+                std::size_t differ = 0;
+                for (std::uint32_t v = 0; v < arcs.nodeCount; ++v)
+                    differ += (variants[k].search->distances()[v] != variants[0].search->distances()[v]) +
+                              (variants[k].search->predecessors()[v] != variants[0].search->predecessors()[v]);
+                if (differ) {
+                    std::printf("%s %s: %zu differ\n", entry.name.c_str(), variants[k].name.c_str(), differ);
+                    status = 1;
+                }
+            }
+        }
+        for (int r = 0; r < options.rounds; ++r)
+            for (Variant& v : variants) {
+                const auto t0 = std::chrono::steady_clock::now();
+                for (std::int32_t s : sources) v.search->run(static_cast<std::uint32_t>(s - 1));
+                v.rounds.push_back(
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+                    sources.size());
+            }
+        auto median = [](std::vector<double> r) {
+            std::sort(r.begin(), r.end());
+            return r[r.size() / 2];
+        };
+        const double base = median(variants[0].rounds);
+        for (Variant& v : variants)
+            std::printf("%-10s %-26s %9.0f us  library / this %.3f\n", entry.name.c_str(), v.name.c_str(),
+                        median(v.rounds), base / median(v.rounds));
     });
     return status;
 }

@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
         std::vector<float> dist(n);
         std::vector<NodeIndex> pred(n);
         auto library = [&](NodeIndex src) {
-            viapath::dijkstra(viapath::ArrayArcs<false>{g.firstOut, g.arcs}, n, src, dist.data(),
+            viapath::dijkstra(viapath::ArrayArcs<false>{g.firstOut, g.arcs, g.typicalArcLength}, n, src, dist.data(),
                               pred.data(), libraryQueue);
         };
         const auto floor = makeBfsFloor(arcs);

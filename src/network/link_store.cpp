@@ -40,6 +40,7 @@ LinkStore LinkStore::copyWithRoom(const LinkStore& source, std::size_t nodes, st
     std::copy(source.base_.arcs.get(), source.base_.arcs.get() + entries, base.arcs.get());
     std::copy(source.base_.linkIds.get(), source.base_.linkIds.get() + entries, base.linkIds.get());
     base.unusable = source.base_.unusable;
+    base.usableLength = source.base_.usableLength;
     copy.recentHead_.assign(source.recentHead_.begin(), source.recentHead_.end());
     copy.recent_.assign(source.recent_.begin(), source.recent_.end());
     return copy;
@@ -77,6 +78,7 @@ void LinkStore::copyOldEntriesBehindNew(NewBase& fresh) const noexcept {
     }
     firstOut[n] = at;
     fresh.base.unusable = base_.unusable;
+    fresh.base.usableLength = base_.usableLength;
 }
 
 void LinkStore::placeRecent(NewBase& fresh) const noexcept {
@@ -99,7 +101,14 @@ SearchGraph LinkStore::searchForm() {
         NewBase fresh = allocateNewBase(n, 0);
         addBulk(fresh, [](auto) {});
     }
-    return SearchGraph{base_.firstOut.data(), base_.arcs.get(), n, base_.unusable != 0};
+    return SearchGraph{base_.firstOut.data(), base_.arcs.get(), n, base_.unusable != 0,
+                       base_.typicalArcLength()};
+}
+
+float LinkStore::Base::typicalArcLength() const {
+    const std::size_t entries = firstOut.empty() ? 0 : firstOut.back();
+    const std::size_t usable = entries - unusable;
+    return usable == 0 ? 0.0f : static_cast<float>(usableLength / static_cast<double>(usable));
 }
 
 std::size_t LinkStore::entryCount() const {

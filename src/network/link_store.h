@@ -43,6 +43,7 @@ struct SearchGraph {
     const Arc* arcs;
     std::size_t nodeCount;
     bool unusableArcs = false;
+    float typicalArcLength = 0.0f;  // the mean usable length; 0 when none
     std::size_t arcCount() const { return firstOut[nodeCount]; }
 };
 
@@ -90,6 +91,9 @@ public:
     // Throws std::bad_alloc with the store unchanged: the lists still serve
     // a search then (forEachLink).
     SearchGraph searchForm();
+    // The search form's mean usable arc length as last laid out (0 when
+    // none): a hint for the queue's buckets, which any value serves.
+    float typicalArcLength() const { return base_.typicalArcLength(); }
 
 private:
     // The entries of node v in a base are [firstOut[v], firstOut[v+1]); nodes
@@ -99,6 +103,8 @@ private:
         std::unique_ptr<Arc[]> arcs;
         std::unique_ptr<std::int32_t[]> linkIds;
         std::size_t unusable = 0;  // entries that no search takes
+        double usableLength = 0;   // the sum of the others' lengths
+        float typicalArcLength() const;
     };
 
 public:
@@ -136,7 +142,9 @@ inline void LinkStore::placeEntry(NewBase& fresh, std::int32_t linkId, NodeIndex
     const std::uint32_t at = --fresh.base.firstOut[from];
     fresh.base.arcs[at] = Arc{to, length};
     fresh.base.linkIds[at] = linkId;
-    fresh.base.unusable += !usableArc(from, to, length);
+    const bool usable = usableArc(from, to, length);
+    fresh.base.unusable += !usable;
+    fresh.base.usableLength += usable ? length : 0.0f;
 }
 
 template <class Visit>

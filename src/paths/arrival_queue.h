@@ -1,17 +1,34 @@
 // The search's queue: nodes keyed by distance and, among equal distances, by
-// arrival (the order in which they were pushed). A binary heap of bare 64-bit
-// keys (distance bits << 32 | arrival number), which order like the pair
-// because non-negative floats order like their bits, with the node of each
-// arrival in a table beside it. There is no decrease-key: a node improved
-// again is pushed again, and the caller skips keys that are no longer its
-// node's distance.
+// arrival (the order in which they were pushed). The key is one 64-bit number,
+// distance bits << 32 | arrival number, which orders like the pair because
+// non-negative floats order like their bits; keys are unique, so any correct
+// priority queue of them gives the same order. There is no decrease-key: a
+// node improved again is pushed again, and the caller skips keys that are no
+// longer its node's distance.
+//
+// Two levels, because a binary heap of every waiting arrival spends most of a
+// pop in its sift-down chain:
+// - distance buckets of a fixed width, a ring of them beyond the ones loaded:
+//   an arrival there waits in its bucket's list, pushed in O(1);
+// - a binary heap of the keys of the loaded buckets, the nearest ones, topped
+//   up a whole bucket at a time so that it holds a few keys at least while
+//   more wait: its next few are the nodes settled next, across bucket
+//   boundaries, for the caller's look-ahead;
+// - an overflow heap for arrivals beyond the ring (a long arc, or a width
+//   chosen too small), which is merged in bucket by bucket when they are
+//   reached.
+// The bucket of a distance only grows with it, so every key of a bucket is
+// below every key of a later one; within the loaded buckets the heap orders
+// by the whole key. The width is a matter of speed only: any width gives the
+// same order.
 //
 // The queue is a small value over arrays owned by an ArrivalQueueMemory: a
-// search keeps it in a local variable, so that its size and arrival count
-// stay in registers (through a member, every store of a distance or a
-// predecessor could alias them).
+// search keeps it in a local variable, so that its counters stay in registers
+// (through a member, every store of a distance or a predecessor could alias
+// them).
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -22,67 +39,206 @@
 
 namespace viapath {
 
-class ArrivalQueue {
+namespace queue_detail {
+
+// A binary heap of keys at root[kStep * k], k = 1 .. size: growing upwards
+// from the front of an array, or downwards from its back.
+template <int kStep>
+class KeyHeap {
 public:
-    struct Entry {
-        NodeIndex node;
-        float distance;
-    };
-
-    // An empty queue over heap[1 .. capacity] and nodeOf[0 .. capacity).
-    ArrivalQueue(std::uint64_t* heap, NodeIndex* nodeOf, std::size_t capacity)
-        : heap_(heap), nodeOf_(nodeOf), capacity_(capacity) {}
-
+    explicit KeyHeap(std::uint64_t* root) : root_(root) {}
     bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    std::uint64_t top() const { return at(1); }
+    std::uint64_t at(std::size_t k) const { return root_[kStep * static_cast<std::ptrdiff_t>(k)]; }
 
-    // Queues `node` behind every entry of the same distance. Needs room for
-    // one more arrival, and a distance >= 0.
-    void push(NodeIndex node, float distance) {
-        assert(arrivals_ < capacity_ && distance >= 0.0f);
-        nodeOf_[arrivals_] = node;
-        const std::uint64_t key = (std::uint64_t{bitsOf(distance)} << 32) | arrivals_++;
-        std::uint64_t* const heap = heap_;
+    void push(std::uint64_t key) {
         std::size_t at = ++size_;
-        for (; at > 1 && heap[at / 2] > key; at /= 2) heap[at] = heap[at / 2];
-        heap[at] = key;
+        for (; at > 1 && slot(at / 2) > key; at /= 2) slot(at) = slot(at / 2);
+        slot(at) = key;
     }
-
-    // Removes and returns the entry with the smallest key. Needs !empty().
-    Entry pop() {
-        assert(size_ > 0);
-        std::uint64_t* const heap = heap_;
-        const std::uint64_t top = heap[1];
-        const std::uint64_t last = heap[size_--];
+    std::uint64_t pop() {
+        const std::uint64_t top = slot(1);
+        const std::uint64_t last = slot(size_--);
         std::size_t at = 1;
         for (;;) {
             std::size_t child = at * 2;
             if (child < size_) {
-                child += heap[child + 1] < heap[child];
+                child += slot(child + 1) < slot(child);
             } else if (child > size_) {
                 break;
             }
-            if (last <= heap[child]) break;
-            heap[at] = heap[child];
+            if (last <= slot(child)) break;
+            slot(at) = slot(child);
             at = child;
         }
-        heap[at] = last;
-        return Entry{nodeOf_[static_cast<std::uint32_t>(top)],
+        slot(at) = last;
+        return top;
+    }
+
+private:
+    std::uint64_t& slot(std::size_t k) { return root_[kStep * static_cast<std::ptrdiff_t>(k)]; }
+
+    std::uint64_t* root_;
+    std::size_t size_ = 0;
+};
+
+// What the queue keeps of an arrival: its node, and while it waits in a
+// bucket its distance bits and the next arrival of the same bucket.
+struct Arrival {
+    NodeIndex node;
+    std::uint32_t bits;
+    std::uint32_t next;
+};
+
+}  // namespace queue_detail
+
+class ArrivalQueue {
+public:
+    static constexpr unsigned kRingBits = 12;
+    static constexpr std::uint32_t kRing = 1u << kRingBits;
+    // Buckets of a 256th of the typical arc: the ring reaches 16 arcs ahead.
+    static constexpr float kBucketsPerArc = 256.0f;
+
+    struct Entry {
+        NodeIndex node;
+        float distance;
+    };
+    struct Arrays {
+        queue_detail::Arrival* arrivals;  // capacity long
+        std::uint64_t* keys;              // capacity + 2 long: both heaps
+        std::uint32_t* head;              // kRing long: valid where `used` says
+        std::uint64_t* used;              // kRing / 64 long, all clear
+        std::size_t capacity;
+    };
+
+    // An empty queue over `arrays`, with buckets sized for arcs of about
+    // `typicalArcLength`.
+    ArrivalQueue(const Arrays& arrays, float typicalArcLength)
+        : a_(arrays),
+          near_(arrays.keys),
+          far_(arrays.keys + arrays.capacity + 1),
+          perDistance_(bucketsPerDistance(typicalArcLength)) {}
+
+    bool empty() const { return near_.empty() && waiting_ == 0 && far_.empty(); }
+
+    // Queues `node` behind every entry of the same distance. Needs room for
+    // one more arrival, and a distance >= 0.
+    void push(NodeIndex node, float distance) {
+        assert(arrivals_ < a_.capacity && distance >= 0.0f);
+        const std::uint32_t arrival = arrivals_++;
+        queue_detail::Arrival& record = a_.arrivals[arrival];
+        record.node = node;
+        const std::uint32_t bits = bitsOf(distance);
+        const std::uint32_t bucket = bucketOf(distance);
+        if (bucket <= loaded_) {
+            near_.push(keyOf(bits, arrival));
+        } else if (bucket - loaded_ < kRing) {
+            const std::uint32_t slot = bucket & (kRing - 1);
+            std::uint64_t& word = a_.used[slot >> 6];
+            const std::uint64_t mask = std::uint64_t{1} << (slot & 63);
+            record.bits = bits;
+            record.next = (word & mask) ? a_.head[slot] : kEndOfBucket;
+            a_.head[slot] = arrival;
+            word |= mask;
+            ++waiting_;
+        } else {
+            far_.push(keyOf(bits, arrival));
+        }
+    }
+
+    // Removes and returns the entry with the smallest key, and calls
+    // hint.upcoming(v) for the nodes it brings into the heap. Needs !empty().
+    template <class Hint>
+    Entry pop(const Hint& hint) {
+        assert(!empty());
+        if (near_.empty()) loadNextBucket(hint);
+        const std::uint64_t top = near_.pop();
+        while (near_.size() < kLookAhead && (waiting_ > 0 || !far_.empty())) loadNextBucket(hint);
+        return Entry{a_.arrivals[static_cast<std::uint32_t>(top)].node,
                      floatOf(static_cast<std::uint32_t>(top >> 32))};
     }
 
     // The nodes most likely to come out next: k = 0 is the top, 1 and 2 its
     // children (one of them most often next but one). k < likelyNextCount().
-    std::size_t likelyNextCount() const { return size_ < 3 ? size_ : 3; }
+    std::size_t likelyNextCount() const { return near_.size() < 3 ? near_.size() : 3; }
     NodeIndex likelyNext(std::size_t k) const {
         assert(k < likelyNextCount());
-        return nodeOf_[static_cast<std::uint32_t>(heap_[k + 1])];
+        return a_.arrivals[static_cast<std::uint32_t>(near_.at(k + 1))].node;
     }
 
 private:
-    std::uint64_t* heap_;  // heap_[1 .. size_]; heap_[0] unused
-    NodeIndex* nodeOf_;    // the node of each arrival number
-    std::size_t capacity_;
-    std::size_t size_ = 0;
+    static constexpr std::uint32_t kEndOfBucket = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kLastBucket = 4000000000u;
+    // Keys kept in the heap while more wait: enough for the look-ahead to
+    // reach a few settles ahead.
+    static constexpr std::size_t kLookAhead = 6;
+
+    static float bucketsPerDistance(float typicalArcLength) {
+        const float per = kBucketsPerArc / typicalArcLength;
+        return per > 0.0f && per < 1e30f ? per : 1.0f;
+    }
+    static std::uint64_t keyOf(std::uint32_t bits, std::uint32_t arrival) {
+        return (std::uint64_t{bits} << 32) | arrival;
+    }
+    std::uint32_t bucketOf(float distance) const {
+        const float scaled = distance * perDistance_;
+        return scaled < static_cast<float>(kLastBucket) ? static_cast<std::uint32_t>(scaled)
+                                                        : kLastBucket;
+    }
+    std::uint32_t bucketOfKey(std::uint64_t key) const {
+        return bucketOf(floatOf(static_cast<std::uint32_t>(key >> 32)));
+    }
+
+    // Loads the nearest bucket after loaded_ that holds arrivals, from the
+    // ring and from the overflow heap, into the heap.
+    template <class Hint>
+    void loadNextBucket(const Hint& hint) {
+        std::uint32_t next = waiting_ > 0 ? loaded_ + nearestUsedSlotAhead() : kLastBucket;
+        if (!far_.empty() && bucketOfKey(far_.top()) < next) next = bucketOfKey(far_.top());
+        loaded_ = next;
+        // The ring holds buckets within kRing after the old loaded_ only, so
+        // this slot holds bucket `next` alone.
+        const std::uint32_t slot = next & (kRing - 1);
+        std::uint64_t& word = a_.used[slot >> 6];
+        const std::uint64_t mask = std::uint64_t{1} << (slot & 63);
+        if (word & mask) {
+            word &= ~mask;
+            for (std::uint32_t arrival = a_.head[slot]; arrival != kEndOfBucket;) {
+                const queue_detail::Arrival& record = a_.arrivals[arrival];
+                hint.upcoming(record.node);
+                near_.push(keyOf(record.bits, arrival));
+                --waiting_;
+                arrival = record.next;
+            }
+        }
+        while (!far_.empty() && bucketOfKey(far_.top()) == next) {
+            const std::uint64_t key = far_.pop();
+            hint.upcoming(a_.arrivals[static_cast<std::uint32_t>(key)].node);
+            near_.push(key);
+        }
+    }
+
+    // 1 .. kRing - 1: how far after loaded_ the nearest used slot is. Needs
+    // waiting_ > 0.
+    std::uint32_t nearestUsedSlotAhead() const {
+        const std::uint32_t start = (loaded_ + 1) & (kRing - 1);
+        std::uint32_t word = start >> 6;
+        std::uint64_t bits = a_.used[word] & (~std::uint64_t{0} << (start & 63));
+        while (bits == 0) {
+            word = (word + 1) & (kRing / 64 - 1);
+            bits = a_.used[word];
+        }
+        const auto slot = (word << 6) | static_cast<std::uint32_t>(__builtin_ctzll(bits));
+        return (slot - loaded_) & (kRing - 1);
+    }
+
+    Arrays a_;
+    queue_detail::KeyHeap<1> near_;   // the loaded buckets
+    queue_detail::KeyHeap<-1> far_;   // beyond the ring
+    float perDistance_;               // buckets per unit of distance
+    std::uint32_t loaded_ = 0;        // the heap holds every arrival of buckets <= this
+    std::uint32_t waiting_ = 0;       // arrivals in the ring
     std::uint32_t arrivals_ = 0;
 };
 
@@ -93,17 +249,21 @@ public:
     // asked. Throws std::bad_alloc with the old room kept.
     void reserve(std::size_t arrivals);
     std::size_t capacity() const { return capacity_; }
-    // An empty queue over these arrays (one at a time).
-    ArrivalQueue open() { return ArrivalQueue(heap_.get(), nodeOf_.get(), capacity_); }
+    // An empty queue over these arrays (one at a time), its buckets sized for
+    // arcs of about `typicalArcLength`.
+    ArrivalQueue open(float typicalArcLength);
 
 private:
     void allocate(std::size_t capacity);
 
     // Left uninitialised: a push writes each entry before anything reads it,
     // and pages never reached cost nothing.
-    std::unique_ptr<std::uint64_t[]> heap_;
-    std::unique_ptr<NodeIndex[]> nodeOf_;
+    std::unique_ptr<queue_detail::Arrival[]> arrivals_;
+    std::unique_ptr<std::uint64_t[]> keys_;
     std::size_t capacity_ = 0;
+    std::uint64_t noKeys_[2] = {};  // the heaps' root before any reserve()
+    std::array<std::uint32_t, ArrivalQueue::kRing> head_;
+    std::array<std::uint64_t, ArrivalQueue::kRing / 64> used_;
 };
 
 }  // namespace viapath

@@ -8,11 +8,11 @@
 // order of a distance-sorted list in which every improved node goes after all
 // nodes of its new distance.
 //
-// QueueMemory: open() -> a queue with empty(), push(node, distance), pop() ->
-// {node, distance}, likelyNextCount(), likelyNext(k), as ArrivalQueueMemory
-// and ArrivalQueue. Arcs: forEachArc(v,
-// relax(target, length)); queued(v) and upcoming(v), hints that v was queued
-// and is likely settled soon.
+// QueueMemory: open(typical arc length) -> a queue with empty(), push(node,
+// distance), pop(hints) -> {node, distance}, likelyNextCount(), likelyNext(k),
+// as ArrivalQueueMemory and ArrivalQueue. Arcs: typicalArcLength (0 when not
+// known), forEachArc(v, relax(target, length)); queued(v) and upcoming(v),
+// hints that v was queued and is likely settled soon.
 #pragma once
 
 #include <algorithm>
@@ -32,6 +32,7 @@ template <bool kSkipNegative>
 struct ArrayArcs {
     const std::uint32_t* firstOut;
     const Arc* arcs;
+    float typicalArcLength = 0.0f;  // 0: not known
 
     template <class Relax>
     void forEachArc(NodeIndex v, Relax relax) const {
@@ -52,9 +53,9 @@ struct ArrayArcs {
 template <class Search>
 void onArrayArcs(const SearchGraph& graph, Search search) {
     if (graph.unusableArcs)
-        search(ArrayArcs<true>{graph.firstOut, graph.arcs});
+        search(ArrayArcs<true>{graph.firstOut, graph.arcs, graph.typicalArcLength});
     else
-        search(ArrayArcs<false>{graph.firstOut, graph.arcs});
+        search(ArrayArcs<false>{graph.firstOut, graph.arcs, graph.typicalArcLength});
 }
 
 // What a search keeps beyond distances, given by value so that it lives in
@@ -83,7 +84,7 @@ void dijkstraRecording(const Arcs& graph, std::size_t n, NodeIndex source, float
     std::fill(distance, distance + n, kUnreachedDistance);
     record.start(n, source);
     distance[source] = 0.0f;
-    auto queue = queueMemory.open();
+    auto queue = queueMemory.open(graph.typicalArcLength);
     for (NodeIndex settled = source;;) {
         if (record.settled(settled)) return;
         const float base = distance[settled];
@@ -100,7 +101,7 @@ void dijkstraRecording(const Arcs& graph, std::size_t n, NodeIndex source, float
         // The next node: the first entry that is still its node's distance.
         for (;;) {
             if (queue.empty()) return;
-            const auto next = queue.pop();
+            const auto next = queue.pop(graph);
             if (bitsOf(distance[next.node]) == bitsOf(next.distance)) {
                 settled = next.node;
                 break;

@@ -8,6 +8,7 @@ namespace {
 // the same arcs as ArrayArcs<true>.
 struct ListArcs {
     const LinkStore& graph;
+    float typicalArcLength;
 
     template <class Relax>
     void forEachArc(NodeIndex v, Relax relax) const {
@@ -31,7 +32,7 @@ void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* 
 
 void ShortestPathSearch::run(const LinkStore& lists, NodeIndex source, float* distance,
                              NodeIndex* predecessor) noexcept {
-    dijkstra(ListArcs{lists}, lists.nodeCount(), source, distance, predecessor, queue_);
+    dijkstra(ListArcs{lists, lists.typicalArcLength()}, lists.nodeCount(), source, distance, predecessor, queue_);
 }
 
 }  // namespace viapath
