@@ -1,15 +1,6 @@
-// The library's queue before the two-level one, kept for comparison: nodes keyed by
-// distance and, among equal distances, by arrival (the order in which they were pushed). A binary heap of bare 64-bit
-// keys (distance bits << 32 | arrival number), which order like the pair
-// because non-negative floats order like their bits, with the node of each
-// arrival in a table beside it. There is no decrease-key: a node improved
-// again is pushed again, and the caller skips keys that are no longer its
-// node's distance.
-//
-// The queue is a small value over arrays owned by an ArrivalQueueMemory: a
-// search keeps it in a local variable, so that its size and arrival count
-// stay in registers (through a member, every store of a distance or a
-// predecessor could alias them).
+// The library's queue before the two-level one, kept for comparison: a
+// binary heap of every arrival's key (distance bits << 32 | arrival number),
+// with the node of each arrival in a table beside it.
 #pragma once
 
 #include <cassert>
