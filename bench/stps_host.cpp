@@ -1,14 +1,12 @@
 // The via ranking against one search, through the C functions: loads a topology file into
-// each given build of libviapath.so (each its own copy in this process), checks that every
+// each given build of the library (each its own copy in this process), checks that every
 // build answers the via searches alike, then times stp(a) and stps(a, b) of each build in
-// turn, round after round, so that a slow spell of the machine falls on all of them.
+// turn, round after round, so that a slow spell of the machine falls on all of them. Built
+// natively against libviapath.so, and for 32-bit Windows against viapath.dll (run under Wine).
 //
 //   viapath_bench_stps_host TOPOLOGY_FILE ROUNDS LIBRARY...
 // prints per library: stp_us stps_us stps/stp   (medians over ROUNDS x 8 pairs)
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,14 @@
 
 #include "wine/host_timing.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#define VIAPATH_HOST_CALL __cdecl
+#else
+#include <dlfcn.h>
+#define VIAPATH_HOST_CALL
+#endif
+
 namespace {
 
 using host::median;
@@ -24,23 +30,33 @@ using host::seconds;
 
 struct Library {
     const char* path = nullptr;
-    unsigned char (*readTopoFile)(const char*) = nullptr;
-    unsigned char (*stp)(int) = nullptr;
-    unsigned char (*stps)(int, int) = nullptr;
-    int (*pi)(int, int) = nullptr;
-    double (*pv)(int, int) = nullptr;
+    unsigned char(VIAPATH_HOST_CALL* readTopoFile)(const char*) = nullptr;
+    unsigned char(VIAPATH_HOST_CALL* stp)(int) = nullptr;
+    unsigned char(VIAPATH_HOST_CALL* stps)(int, int) = nullptr;
+    int(VIAPATH_HOST_CALL* pi)(int, int) = nullptr;
+    double(VIAPATH_HOST_CALL* pv)(int, int) = nullptr;
     std::vector<double> stpTimes, stpsTimes;
 };
 
+#ifdef _WIN32
+using Handle = HMODULE;
+Handle openCopy(const char* path) { return LoadLibraryA(path); }  // a full path: a copy per file
+void* symbol(Handle h, const char* name) { return reinterpret_cast<void*>(GetProcAddress(h, name)); }
+#else
+using Handle = void*;
+// Local and deep: each copy's calls stay within that copy.
+Handle openCopy(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND); }
+void* symbol(Handle h, const char* name) { return dlsym(h, name); }
+#endif
+
 template <class Fn>
-bool bind(void* h, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(dlsym(h, name));
+bool bind(Handle h, const char* name, Fn& fn) {
+    fn = reinterpret_cast<Fn>(symbol(h, name));
     return fn != nullptr;
 }
 
 bool openLibrary(const char* path, Library& lib) {
-    // Local and deep: each copy's calls stay within that copy.
-    void* h = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    const Handle h = openCopy(path);
     if (!h) return false;
     lib.path = path;
     return bind(h, "ReadTopoFile", lib.readTopoFile) && bind(h, "stp", lib.stp) &&
@@ -81,7 +97,7 @@ int main(int argc, char** argv) {
     std::vector<Library> libs(static_cast<std::size_t>(argc - 3));
     for (std::size_t i = 0; i < libs.size(); ++i) {
         if (!openLibrary(argv[3 + i], libs[i])) {
-            std::fprintf(stderr, "cannot load %s: %s\n", argv[3 + i], dlerror());
+            std::fprintf(stderr, "cannot load %s\n", argv[3 + i]);
             return 2;
         }
         if (!libs[i].readTopoFile(argv[1])) return 3;

@@ -77,7 +77,7 @@ struct PredecessorTree {
 
 // One search, a settled node at a time: step() relaxes the arcs of the node
 // settled last and settles the next, false when the search has ended. Two
-// searches stepped in turn overlap their memory waits (stps: 4 to 5% faster
+// searches stepped in turn overlap their memory waits (stps: 3 to 6% faster
 // than one after the other). The queue is a value here too: a local search
 // object keeps it in registers once step() is inlined.
 template <class Queue, class Arcs, class Record>
