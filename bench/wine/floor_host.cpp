@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host_timing.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #define VIAPATH_HOST_CALL __cdecl
@@ -23,6 +25,9 @@
 #endif
 
 namespace {
+
+using host::median;
+using host::seconds;
 
 using InsLinkFn = unsigned char(VIAPATH_HOST_CALL*)(int, int, int, double, int);
 using StpFn = unsigned char(VIAPATH_HOST_CALL*)(int);
@@ -69,15 +74,6 @@ struct Arcs {
     std::vector<std::uint32_t> firstOut;
     std::vector<std::uint32_t> head;
 };
-
-double seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 

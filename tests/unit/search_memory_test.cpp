@@ -2,8 +2,10 @@
 // stored: links are inserted one at a time under an address-space limit until
 // InsLink refuses one, the rest of the address space is then taken as well,
 // and stp and stps must still succeed (on the stored lists, since the array
-// form cannot be laid out) and agree with the literal model. Runs in a forked
-// child, whose limit leaves the test binary alone.
+// form cannot be laid out) and agree with the literal model. And stps, whose
+// two searches take turns on a second queue taken on the first via search,
+// still succeeds one search after the other when that queue cannot be had.
+// Runs in a forked child, whose limit leaves the test binary alone.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -129,17 +131,43 @@ std::string searchAfterFillingMemory() {
     return reference::compareAnswers(engine, model, reference::modelNodeIds(model));
 }
 
-TEST(SearchMemory, SearchesSucceedAfterInsertionsFilledTheAddressSpace) {
-#ifdef VIAPATH_ADDRESS_SANITIZER
-    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
-#else
+// The search forms laid out by stp, then every byte taken before the first
+// stps: its second queue (12 bytes an arc, far beyond what is left) cannot
+// be had, and the searches run one after the other on the forms.
+std::string viaSearchWithoutItsSecondQueue() {
+    constexpr std::int32_t kNodes = 20000;
+    Engine engine;
+    reference::Engine model;
+    for (std::int32_t k = 0; k < 30000; ++k) {
+        const Link l = linkNumber(k, kNodes);
+        if (!engine.insLink(l.id, l.a, l.b, l.length, l.direction)) return "insLink";
+        model.insLink(l.id, l.a, l.b, l.length, l.direction);
+    }
+    const std::vector<std::int32_t> ids = reference::modelNodeIds(model);
+    if (!engine.stp(ids[1])) return "stp before the limit";
+    Ballast ballast;
+    if (!limitAddressSpace(addressSpaceBytes() + (std::size_t{6} << 20))) return "setrlimit";
+    ballast.takeEverything();
+    const bool someLeft = std::unique_ptr<char[]>(new (std::nothrow) char[1u << 16]) != nullptr;
+    const bool stpsDone = engine.stps(ids[2], ids[ids.size() / 2]);
+    ballast.blocks.clear();
+    limitAddressSpace(RLIM_INFINITY);
+
+    if (someLeft) return "memory was left after the ballast";
+    if (!stpsDone) return "stps failed on present nodes";
+    model.stps(ids[2], ids[ids.size() / 2]);
+    return reference::compareAnswers(engine, model, ids);
+}
+
+// Runs `scenario` in a forked child; what it returns, or why the child failed.
+std::string inChild(std::string (*scenario)()) {
     int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
+    if (pipe(channel) != 0) return "pipe";
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return "fork";
     if (child == 0) {
         close(channel[0]);
-        const std::string problem = searchAfterFillingMemory();
+        const std::string problem = scenario();
         const ssize_t written = write(channel[1], problem.data(), problem.size());
         _exit(written == static_cast<ssize_t>(problem.size()) ? 0 : 2);
     }
@@ -150,10 +178,25 @@ TEST(SearchMemory, SearchesSucceedAfterInsertionsFilledTheAddressSpace) {
         problem.append(buffer, static_cast<std::size_t>(got));
     close(channel[0]);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(problem, "");
+    if (waitpid(child, &status, 0) != child) return "waitpid";
+    if (!WIFEXITED(status)) return "the child died of signal " + std::to_string(WTERMSIG(status));
+    if (WEXITSTATUS(status) != 0) return "the child exited with " + std::to_string(WEXITSTATUS(status));
+    return problem;
+}
+
+TEST(SearchMemory, SearchesSucceedAfterInsertionsFilledTheAddressSpace) {
+#ifdef VIAPATH_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#else
+    EXPECT_EQ(inChild(searchAfterFillingMemory), "");
+#endif
+}
+
+TEST(SearchMemory, ViaSearchSucceedsWithoutRoomForItsSecondQueue) {
+#ifdef VIAPATH_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#else
+    EXPECT_EQ(inChild(viaSearchWithoutItsSecondQueue), "");
 #endif
 }
 

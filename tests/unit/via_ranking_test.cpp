@@ -2,6 +2,7 @@
 // link count (also past the end of the list), and failed calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -142,6 +143,71 @@ TEST(ViaRanking, TrimPastTheEndAgreesWithTheModel) {
     for (const auto& ends : std::vector<std::pair<std::int32_t, std::int32_t>>{{3, 1}, {3, 4}, {3, 1}, {1, 3}}) {
         ASSERT_EQ(e.stps(ends.first, ends.second), model.stps(ends.first, ends.second));
         EXPECT_EQ(reference::compareAnswers(e, model, ids), "");
+    }
+}
+
+// stps's two searches take turns, each on its own queue: one may end long
+// before the other, the network may grow past the room taken for the second
+// queue between two via searches, and a later stp must leave the via answers
+// alone. Each step is checked against the literal model.
+struct Step {
+    // kLinks: a chain of b links from node a, every third one-way; kOneWay: a -> b alone.
+    enum Kind { kLinks, kOneWay, kStp, kStps } kind;
+    std::int32_t a, b;
+};
+
+struct PairCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+const PairCase kPairCases[] = {
+    {"one search ends at once, the other runs through the chain",
+     {{Step::kLinks, 1, 40}, {Step::kOneWay, 30, 900}, {Step::kOneWay, 901, 20},
+      {Step::kStps, 900, 1}, {Step::kStps, 1, 901}, {Step::kStps, 1, 41}}},
+    {"the network grows past the second queue's room between via searches",
+     {{Step::kLinks, 1, 5}, {Step::kStps, 1, 6}, {Step::kLinks, 6, 2000}, {Step::kStps, 3, 1500},
+      {Step::kLinks, 2006, 3000}, {Step::kStps, 5000, 2}}},
+    {"stp after stps replaces the forward tree, not the via list",
+     {{Step::kLinks, 1, 300}, {Step::kStps, 2, 250}, {Step::kStp, 120, 0}, {Step::kLinks, 301, 20},
+      {Step::kStp, 310, 0}, {Step::kStps, 310, 2}}},
+};
+
+// A chain from `first`, with a chord back every fourth node so that routes differ.
+void addChain(Engine& e, reference::Engine& model, std::int32_t& linkId, std::int32_t first,
+              std::int32_t count) {
+    for (std::int32_t k = 0; k < count; ++k) {
+        const std::int32_t a = first + k, direction = k % 3 == 2 ? 1 : 0;
+        const double length = 1.0 + (k * 7) % 5;
+        e.insLink(linkId, a, a + 1, length, direction);
+        model.insLink(linkId++, a, a + 1, length, direction);
+        if (k % 4 != 3 || k < 8) continue;
+        e.insLink(linkId, a, a - 6, 2.5, 0);
+        model.insLink(linkId++, a, a - 6, 2.5, 0);
+    }
+}
+
+TEST(ViaRanking, PairedSearchesAgreeWithTheModel) {
+    for (const PairCase& c : kPairCases) {
+        Engine e;
+        reference::Engine model;
+        std::int32_t linkId = 1, mostListed = 0;
+        for (const Step& s : c.steps) {
+            if (s.kind == Step::kLinks) addChain(e, model, linkId, s.a, s.b);
+            if (s.kind == Step::kOneWay) {
+                e.insLink(linkId, s.a, s.b, 1.0, 1);
+                model.insLink(linkId++, s.a, s.b, 1.0, 1);
+            }
+            if (s.kind == Step::kLinks || s.kind == Step::kOneWay) continue;
+            const bool viaSearch = s.kind == Step::kStps;
+            ASSERT_EQ(viaSearch ? e.stps(s.a, s.b) : e.stp(s.a),
+                      viaSearch ? model.stps(s.a, s.b) : model.stp(s.a))
+                << c.name;
+            EXPECT_EQ(reference::compareAnswers(e, model, reference::modelNodeIds(model)), "")
+                << c.name << ", after " << (viaSearch ? "stps(" : "stp(") << s.a << ")";
+            mostListed = std::max(mostListed, e.pi(0, 0));
+        }
+        EXPECT_GT(mostListed, 10) << c.name << ": no list worth the name";
     }
 }
 
