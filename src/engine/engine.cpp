@@ -1,6 +1,5 @@
 #include "engine/engine.h"
 
-#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -38,24 +37,6 @@ void Engine::search(LinkStore& links, NodeIndex source, SearchResults& results) 
     }
 }
 
-void Engine::searchBoth(NodeIndex a, NodeIndex b) noexcept {
-    try {
-        // In a network of two-way links only, reverse() is the forward store:
-        // one search form for both, and half the arcs stay in the cache.
-        const SearchGraph forward = network_.forward().searchForm();
-        const SearchGraph reverse = network_.reverse().searchForm();
-        // The second queue is taken on the first via search, not by insLink:
-        // hosts that never rank vias do not pay for it.
-        search_.reservePair(std::max(forward.arcCount(), reverse.arcCount()));
-        search_.runPair(forward, a, forward_, reverse, b, reverse_);
-        return;
-    } catch (const std::bad_alloc&) {
-    }
-    // One after the other gives the same results, with the memory there is.
-    search(network_.forward(), a, forward_);
-    search(network_.reverse(), b, reverse_);
-}
-
 bool Engine::stp(std::int32_t source) noexcept {
     const NodeIndex s = network_.nodes().find(source);
     if (s == kNoNode) return false;
@@ -77,12 +58,12 @@ bool Engine::stps(std::int32_t nodeA, std::int32_t nodeB) noexcept {
     } catch (...) {
         return false;
     }
+    search(network_.forward(), a, forward_);
     const NodeIndex b = network_.nodes().find(nodeB);
-    if (b == kNoNode) {
-        search(network_.forward(), a, forward_);  // an unknown end still replaces stp's results
-        return false;
-    }
-    searchBoth(a, b);
+    if (b == kNoNode) return false;
+    // In a network of two-way links only, reverse() is the forward store: one
+    // search form for both, and half the arcs stay in the cache.
+    search(network_.reverse(), b, reverse_);
     via_.rebuild(network_.nodes(), forward_, reverse_, b);
     return true;
 }

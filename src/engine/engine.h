@@ -46,9 +46,6 @@ private:
     // One search over `links` into `results`: on its search form, or on its
     // lists when there is no memory to lay the form out.
     void search(LinkStore& links, NodeIndex source, SearchResults& results) noexcept;
-    // stps's two searches, forward from a and reverse from b, in turn when
-    // there is memory for a second queue and the search forms.
-    void searchBoth(NodeIndex a, NodeIndex b) noexcept;
     std::int32_t viaQuery(std::int32_t mode) const noexcept;
 
     Network network_;

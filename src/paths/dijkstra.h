@@ -76,82 +76,40 @@ struct PredecessorTree {
     static bool settled(NodeIndex) { return false; }
 };
 
-// One search, a settled node at a time: step() relaxes the arcs of the node
-// settled last and settles the next, false when the search has ended. Two
-// searches stepped in turn overlap their memory waits (stps: 3 to 6% faster
-// than one after the other). The queue is a value here too: a local search
-// object keeps it in registers once step() is inlined.
-template <class Queue, class Arcs, class Record>
-class DijkstraSteps {
-public:
-    // Settles `source`; fills distance[] (n long) with the unreached distance first.
-    DijkstraSteps(const Arcs& graph, std::size_t n, NodeIndex source, float* distance,
-                  Record record, Queue queue)
-        : graph_(graph), distance_(distance), record_(record), queue_(queue), settled_(source) {
-        std::fill(distance, distance + n, kUnreachedDistance);
-        record_.start(n, source);
-        distance[source] = 0.0f;
-    }
-
-    bool step() {
-        const NodeIndex settled = settled_;
-        if (record_.settled(settled)) return false;
-        float* const distance = distance_;
-        const float base = distance[settled];
-        graph_.forEachArc(settled, [&](NodeIndex target, float length) {
-            // A settled target never passes this test: its distance is at most
-            // the settled node's, and a candidate is at least that.
-            const float candidate = base + length;
-            if (!(candidate < distance[target])) return;
-            distance[target] = candidate;
-            record_.improved(target, settled);
-            graph_.queued(target);
-            queue_.push(target, candidate);
-        });
-        // The next node: the first entry that is still its node's distance.
-        for (;;) {
-            if (queue_.empty()) return false;
-            const auto next = queue_.pop(graph_);
-            if (bitsOf(distance[next.node]) == bitsOf(next.distance)) {
-                settled_ = next.node;
-                break;
-            }
-        }
-        const std::size_t likely = queue_.likelyNextCount();
-        if (likely > 0) __builtin_prefetch(distance + queue_.likelyNext(0));
-        for (std::size_t k = 0; k < likely; ++k) graph_.upcoming(queue_.likelyNext(k));
-        return true;
-    }
-
-private:
-    Arcs graph_;  // a few pointers, kept by value
-    float* distance_;
-    Record record_;
-    Queue queue_;
-    NodeIndex settled_;
-};
-
-// Steps two searches in turn until both have ended (a search that has
-// ended is not stepped again).
-template <class First, class Second>
-void stepInTurn(First& first, Second& second) {
-    bool firstOn = true, secondOn = true;
-    while (firstOn && secondOn) {
-        firstOn = first.step();
-        secondOn = second.step();
-    }
-    while (firstOn) firstOn = first.step();
-    while (secondOn) secondOn = second.step();
-}
-
 // Fills distance[] (n long) from `source`, and whatever `record` keeps. The
 // queue needs room for one arrival per arc.
 template <class QueueMemory, class Arcs, class Record>
 void dijkstraRecording(const Arcs& graph, std::size_t n, NodeIndex source, float* distance,
                        Record record, QueueMemory& queueMemory) {
+    std::fill(distance, distance + n, kUnreachedDistance);
+    record.start(n, source);
+    distance[source] = 0.0f;
     auto queue = queueMemory.open(graph.typicalArcLength);
-    DijkstraSteps<decltype(queue), Arcs, Record> search(graph, n, source, distance, record, queue);
-    while (search.step()) {
+    for (NodeIndex settled = source;;) {
+        if (record.settled(settled)) return;
+        const float base = distance[settled];
+        graph.forEachArc(settled, [&](NodeIndex target, float length) {
+            // A settled target never passes this test: its distance is at most
+            // the settled node's, and a candidate is at least that.
+            const float candidate = base + length;
+            if (!(candidate < distance[target])) return;
+            distance[target] = candidate;
+            record.improved(target, settled);
+            graph.queued(target);
+            queue.push(target, candidate);
+        });
+        // The next node: the first entry that is still its node's distance.
+        for (;;) {
+            if (queue.empty()) return;
+            const auto next = queue.pop(graph);
+            if (bitsOf(distance[next.node]) == bitsOf(next.distance)) {
+                settled = next.node;
+                break;
+            }
+        }
+        const std::size_t likely = queue.likelyNextCount();
+        if (likely > 0) __builtin_prefetch(distance + queue.likelyNext(0));
+        for (std::size_t k = 0; k < likely; ++k) graph.upcoming(queue.likelyNext(k));
     }
 }
 

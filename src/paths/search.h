@@ -39,21 +39,10 @@ public:
         run(lists, source, results.distance.data(), results.predecessor.data());
     }
 
-    // Two searches stepped in turn, `first` from `firstSource` and `second`
-    // from `secondSource`, with the results of two run() calls: their memory
-    // waits overlap. Needs reservePair() for the larger graph's arcs as well.
-    void runPair(const SearchGraph& first, NodeIndex firstSource, SearchResults& firstResults,
-                 const SearchGraph& second, NodeIndex secondSource,
-                 SearchResults& secondResults) noexcept;
-    // The second queue of runPair(), taken only by those who pair searches.
-    // Throws std::bad_alloc with the old room kept.
-    void reservePair(std::size_t arcs) { secondQueue_.reserve(arcs); }
-
 private:
     // At most one arrival per arc: an arc improves its target only when its
     // own node is settled, and that happens once.
     ArrivalQueueMemory queue_;
-    ArrivalQueueMemory secondQueue_;
 };
 
 }  // namespace viapath

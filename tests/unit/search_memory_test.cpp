@@ -2,9 +2,8 @@
 // stored: links are inserted one at a time under an address-space limit until
 // InsLink refuses one, the rest of the address space is then taken as well,
 // and stp and stps must still succeed (on the stored lists, since the array
-// form cannot be laid out) and agree with the literal model. And stps, whose
-// two searches take turns on a second queue taken on the first via search,
-// still succeeds one search after the other when that queue cannot be had.
+// form cannot be laid out) and agree with the literal model. And a first stps
+// after stp has laid out the search forms still succeeds with no byte left.
 // Runs in a forked child, whose limit leaves the test binary alone.
 #include <gtest/gtest.h>
 
@@ -132,9 +131,8 @@ std::string searchAfterFillingMemory() {
 }
 
 // The search forms laid out by stp, then every byte taken before the first
-// stps: its second queue (12 bytes an arc, far beyond what is left) cannot
-// be had, and the searches run one after the other on the forms.
-std::string viaSearchWithoutItsSecondQueue() {
+// stps: its searches must need nothing beyond the room insLink took.
+std::string viaSearchWithNoMemoryLeft() {
     constexpr std::int32_t kNodes = 20000;
     Engine engine;
     reference::Engine model;
@@ -192,11 +190,11 @@ TEST(SearchMemory, SearchesSucceedAfterInsertionsFilledTheAddressSpace) {
 #endif
 }
 
-TEST(SearchMemory, ViaSearchSucceedsWithoutRoomForItsSecondQueue) {
+TEST(SearchMemory, FirstViaSearchSucceedsWithNoMemoryLeft) {
 #ifdef VIAPATH_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
 #else
-    EXPECT_EQ(inChild(viaSearchWithoutItsSecondQueue), "");
+    EXPECT_EQ(inChild(viaSearchWithNoMemoryLeft), "");
 #endif
 }
 

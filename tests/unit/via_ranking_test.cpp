@@ -146,26 +146,26 @@ TEST(ViaRanking, TrimPastTheEndAgreesWithTheModel) {
     }
 }
 
-// stps's two searches take turns, each on its own queue: one may end long
-// before the other, the network may grow past the room taken for the second
-// queue between two via searches, and a later stp must leave the via answers
-// alone. Each step is checked against the literal model.
+// Via searches whose two searches differ widely (one ends at once, the other
+// runs through the chain), a network that grows between two via searches,
+// and a later stp, which must leave the via answers alone. Each step is
+// checked against the literal model.
 struct Step {
     // kLinks: a chain of b links from node a, every third one-way; kOneWay: a -> b alone.
     enum Kind { kLinks, kOneWay, kStp, kStps } kind;
     std::int32_t a, b;
 };
 
-struct PairCase {
+struct SequenceCase {
     const char* name;
     std::vector<Step> steps;
 };
 
-const PairCase kPairCases[] = {
+const SequenceCase kSequenceCases[] = {
     {"one search ends at once, the other runs through the chain",
      {{Step::kLinks, 1, 40}, {Step::kOneWay, 30, 900}, {Step::kOneWay, 901, 20},
       {Step::kStps, 900, 1}, {Step::kStps, 1, 901}, {Step::kStps, 1, 41}}},
-    {"the network grows past the second queue's room between via searches",
+    {"the network grows many times over between via searches",
      {{Step::kLinks, 1, 5}, {Step::kStps, 1, 6}, {Step::kLinks, 6, 2000}, {Step::kStps, 3, 1500},
       {Step::kLinks, 2006, 3000}, {Step::kStps, 5000, 2}}},
     {"stp after stps replaces the forward tree, not the via list",
@@ -187,8 +187,8 @@ void addChain(Engine& e, reference::Engine& model, std::int32_t& linkId, std::in
     }
 }
 
-TEST(ViaRanking, PairedSearchesAgreeWithTheModel) {
-    for (const PairCase& c : kPairCases) {
+TEST(ViaRanking, SearchSequencesAgreeWithTheModel) {
+    for (const SequenceCase& c : kSequenceCases) {
         Engine e;
         reference::Engine model;
         std::int32_t linkId = 1, mostListed = 0;
