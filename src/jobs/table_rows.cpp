@@ -10,6 +10,7 @@
 
 #include "base/little_endian.h"
 #include "jobs/ordered_rows.h"
+#include "paths/arrival_queue.h"
 #include "jobs/thread_count.h"
 #include "network/network.h"
 #include "paths/search.h"
@@ -92,11 +93,12 @@ void finish(ParallelRows& rows, const TableInput& in, SearchResults& lastRow) {
 // More threads than anybody means: the rest of a larger count is ignored.
 constexpr unsigned kMostThreads = 1000000;
 
-// What one helper allocates of its own: the search's queue (12 bytes per
+// What one helper allocates of its own: the search's queue (20 bytes per
 // arc), its two result arrays (8 bytes per node) and its two row slots.
 std::size_t helperScratchBytes(std::size_t nodes, std::size_t arcs, CellKind kind) {
     const std::size_t most = std::numeric_limits<std::size_t>::max() / 4;
-    const std::size_t arcBytes = arcs > most / 12 ? most : 12 * (arcs + 1);
+    constexpr std::size_t perArc = ArrivalQueueMemory::kBytesPerArrival;
+    const std::size_t arcBytes = arcs > most / perArc ? most : perArc * (arcs + 1);
     const std::size_t nodeBytes = nodes > most / 24 ? most : (8 + 2 * cellBytes(kind)) * nodes;
     return arcBytes + nodeBytes;
 }

@@ -58,7 +58,7 @@ constexpr std::size_t kRowHelperScratchBudget =
 // environment when it holds a count (see jobs/thread_count.h; anything
 // else is ignored); else one per core but the one the calling thread needs to write
 // (all cores on a machine of one or two). Never more than there are rows,
-// nor more helpers than fit their scratch (12 bytes per arc and 8 per node
+// nor more helpers than fit their scratch (20 bytes per arc and 8 per node
 // each, plus two rows) into a sixteenth of a 32-bit address space: a large
 // network in a 32-bit process gets fewer, down to the calling thread alone.
 unsigned rowThreadCount(unsigned requested, std::size_t nodes, std::size_t arcs, CellKind kind);

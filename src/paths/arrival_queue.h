@@ -245,6 +245,10 @@ private:
 // The arrays of a search's queue, kept from one search to the next.
 class ArrivalQueueMemory {
 public:
+    // The scratch of one arrival: its record and its heap slot.
+    static constexpr std::size_t kBytesPerArrival =
+        sizeof(queue_detail::Arrival) + sizeof(std::uint64_t);
+
     // Room for `arrivals` pushes into one queue, grown by an eighth more than
     // asked. Throws std::bad_alloc with the old room kept.
     void reserve(std::size_t arrivals);

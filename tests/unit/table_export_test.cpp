@@ -177,10 +177,11 @@ TEST(TableExportThreads, HelpersAreBoundedByTheirScratch) {
     }
     ScopedVariable set("VIAPATH_THREADS", "8");
     const std::size_t nodes = 1000;
-    // Scratch of one helper: 12 bytes per arc, 8 per node and two rows.
+    // Scratch of one helper: 20 bytes of queue per arc (an arrival's node,
+    // distance and bucket link, and its heap key), 8 per node and two rows.
     const auto arcsFor = [&](std::size_t helpersThatFit, CellKind kind) {
         const std::size_t perHelper = kRowHelperScratchBudget / helpersThatFit - 1000;
-        return (perHelper - (8 + 2 * cellBytes(kind)) * nodes) / 12;
+        return (perHelper - (8 + 2 * cellBytes(kind)) * nodes) / 20;
     };
     for (CellKind kind : {CellKind::kPredecessor, CellKind::kDistance}) {
         EXPECT_EQ(rowThreadCount(0, nodes, arcsFor(9, kind), kind), 8u);
