@@ -85,19 +85,43 @@ void dijkstraRecording(const Arcs& graph, std::size_t n, NodeIndex source, float
     record.start(n, source);
     distance[source] = 0.0f;
     auto queue = queueMemory.open(graph.typicalArcLength);
+    // A settled node's improvements, gathered without a branch per arc (which
+    // way the test goes follows no pattern) and then queued in arc order, as
+    // if each had been queued at once.
+    struct Improvement {
+        NodeIndex target;
+        float distance;
+    };
+    constexpr std::size_t kGathered = 64;
+    Improvement gathered[kGathered];
+    std::size_t count = 0;
+    const auto queueGathered = [&](NodeIndex from) {
+        for (std::size_t k = 0; k < count; ++k) {
+            record.improved(gathered[k].target, from);
+            graph.queued(gathered[k].target);
+            queue.push(gathered[k].target, gathered[k].distance);
+        }
+        count = 0;
+    };
     for (NodeIndex settled = source;;) {
         if (record.settled(settled)) return;
         const float base = distance[settled];
         graph.forEachArc(settled, [&](NodeIndex target, float length) {
             // A settled target never passes this test: its distance is at most
-            // the settled node's, and a candidate is at least that.
+            // the settled node's, and a candidate is at least that. A later
+            // arc to the same target compares with this one's result.
+            // Distances are never negative, so their bits order like them,
+            // and integer selects compile to conditional moves.
             const float candidate = base + length;
-            if (!(candidate < distance[target])) return;
-            distance[target] = candidate;
-            record.improved(target, settled);
-            graph.queued(target);
-            queue.push(target, candidate);
+            const std::uint32_t candidateBits = bitsOf(candidate);
+            const std::uint32_t knownBits = bitsOf(distance[target]);
+            const bool shorter = candidateBits < knownBits;
+            distance[target] = floatOf(shorter ? candidateBits : knownBits);
+            gathered[count] = Improvement{target, candidate};
+            count += shorter;
+            if (count == kGathered) queueGathered(settled);
         });
+        queueGathered(settled);
         // The next node: the first entry that is still its node's distance.
         for (;;) {
             if (queue.empty()) return;
