@@ -32,7 +32,8 @@ void ShortestPathSearch::run(const SearchGraph& graph, NodeIndex source, float* 
 
 void ShortestPathSearch::run(const LinkStore& lists, NodeIndex source, float* distance,
                              NodeIndex* predecessor) noexcept {
-    dijkstra(ListArcs{lists, lists.typicalArcLength()}, lists.nodeCount(), source, distance, predecessor, queue_);
+    dijkstra(ListArcs{lists, lists.typicalArcLength()}, lists.nodeCount(), source, distance,
+             predecessor, queue_);
 }
 
 }  // namespace viapath
