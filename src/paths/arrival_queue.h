@@ -98,7 +98,7 @@ public:
     static constexpr unsigned kRingBits = 12;
     static constexpr std::uint32_t kRing = 1u << kRingBits;
     // Buckets of a 256th of the typical arc: the ring reaches 16 arcs ahead.
-        static constexpr float kBucketsPerArc = 256.0f;
+    static constexpr float kBucketsPerArc = 256.0f;
 
     struct Entry {
         NodeIndex node;
