@@ -83,6 +83,16 @@ private:
     std::size_t size_ = 0;
 };
 
+// The ring's bit set of used buckets, in words of the machine's width: 64-bit
+// words on a 32-bit machine would take two registers and a library call to
+// find a bit.
+using Word = std::size_t;
+constexpr unsigned kWordBits = sizeof(Word) * 8;
+
+inline std::uint32_t lowestSetBit(Word bits) {
+    return static_cast<std::uint32_t>(sizeof(Word) == 8 ? __builtin_ctzll(bits) : __builtin_ctz(bits));
+}
+
 // What the queue keeps of an arrival: its node, and while it waits in a
 // bucket its distance bits and the next arrival of the same bucket.
 struct Arrival {
@@ -108,7 +118,7 @@ public:
         queue_detail::Arrival* arrivals;  // capacity long
         std::uint64_t* keys;              // capacity + 2 long: both heaps
         std::uint32_t* head;              // kRing long: valid where `used` says
-        std::uint64_t* used;              // kRing / 64 long, all clear
+        queue_detail::Word* used;         // kRing / kWordBits long, all clear
         std::size_t capacity;
     };
 
@@ -135,8 +145,8 @@ public:
             near_.push(keyOf(bits, arrival));
         } else if (bucket - loaded_ < kRing) {
             const std::uint32_t slot = bucket & (kRing - 1);
-            std::uint64_t& word = a_.used[slot >> 6];
-            const std::uint64_t mask = std::uint64_t{1} << (slot & 63);
+            queue_detail::Word& word = a_.used[slot / kWordBits];
+            const queue_detail::Word mask = queue_detail::Word{1} << (slot % kWordBits);
             record.bits = bits;
             record.next = (word & mask) ? a_.head[slot] : kEndOfBucket;
             a_.head[slot] = arrival;
@@ -169,7 +179,10 @@ public:
 
 private:
     static constexpr std::uint32_t kEndOfBucket = 0xFFFFFFFFu;
-    static constexpr std::uint32_t kLastBucket = 4000000000u;
+    // Below 2^31, so that a distance converts to its bucket in one signed
+    // conversion (an unsigned one takes several instructions on i686).
+    static constexpr std::int32_t kLastBucket = 2000000000;
+    static constexpr unsigned kWordBits = queue_detail::kWordBits;
     // Keys kept in the heap while more wait: enough for the look-ahead to
     // reach a few settles ahead.
     static constexpr std::size_t kLookAhead = 6;
@@ -183,8 +196,9 @@ private:
     }
     std::uint32_t bucketOf(float distance) const {
         const float scaled = distance * perDistance_;
-        return scaled < static_cast<float>(kLastBucket) ? static_cast<std::uint32_t>(scaled)
-                                                        : kLastBucket;
+        const std::int32_t bucket =
+            scaled < static_cast<float>(kLastBucket) ? static_cast<std::int32_t>(scaled) : kLastBucket;
+        return static_cast<std::uint32_t>(bucket);
     }
     std::uint32_t bucketOfKey(std::uint64_t key) const {
         return bucketOf(floatOf(static_cast<std::uint32_t>(key >> 32)));
@@ -194,14 +208,15 @@ private:
     // ring and from the overflow heap, into the heap.
     template <class Hint>
     void loadNextBucket(const Hint& hint) {
-        std::uint32_t next = waiting_ > 0 ? loaded_ + nearestUsedSlotAhead() : kLastBucket;
+        std::uint32_t next = waiting_ > 0 ? loaded_ + nearestUsedSlotAhead()
+                                          : static_cast<std::uint32_t>(kLastBucket);
         if (!far_.empty() && bucketOfKey(far_.top()) < next) next = bucketOfKey(far_.top());
         loaded_ = next;
         // The ring holds buckets within kRing after the old loaded_ only, so
         // this slot holds bucket `next` alone.
         const std::uint32_t slot = next & (kRing - 1);
-        std::uint64_t& word = a_.used[slot >> 6];
-        const std::uint64_t mask = std::uint64_t{1} << (slot & 63);
+        queue_detail::Word& word = a_.used[slot / kWordBits];
+        const queue_detail::Word mask = queue_detail::Word{1} << (slot % kWordBits);
         if (word & mask) {
             word &= ~mask;
             for (std::uint32_t arrival = a_.head[slot]; arrival != kEndOfBucket;) {
@@ -223,13 +238,13 @@ private:
     // waiting_ > 0.
     std::uint32_t nearestUsedSlotAhead() const {
         const std::uint32_t start = (loaded_ + 1) & (kRing - 1);
-        std::uint32_t word = start >> 6;
-        std::uint64_t bits = a_.used[word] & (~std::uint64_t{0} << (start & 63));
+        std::uint32_t word = start / kWordBits;
+        queue_detail::Word bits = a_.used[word] & (~queue_detail::Word{0} << (start % kWordBits));
         while (bits == 0) {
-            word = (word + 1) & (kRing / 64 - 1);
+            word = (word + 1) % (kRing / kWordBits);
             bits = a_.used[word];
         }
-        const auto slot = (word << 6) | static_cast<std::uint32_t>(__builtin_ctzll(bits));
+        const auto slot = word * kWordBits + queue_detail::lowestSetBit(bits);
         return (slot - loaded_) & (kRing - 1);
     }
 
@@ -267,7 +282,7 @@ private:
     std::size_t capacity_ = 0;
     std::uint64_t noKeys_[2] = {};  // the heaps' root before any reserve()
     std::array<std::uint32_t, ArrivalQueue::kRing> head_;
-    std::array<std::uint64_t, ArrivalQueue::kRing / 64> used_;
+    std::array<queue_detail::Word, ArrivalQueue::kRing / queue_detail::kWordBits> used_;
 };
 
 }  // namespace viapath
