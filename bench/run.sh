@@ -62,35 +62,8 @@ cat "$results/export.md"
 
 # The floor hosts: the same program against libviapath.so and, under Wine,
 # against the 32-bit viapath.dll, each beside its own breadth-first pass.
-wine_networks="${BENCH_WINE_NETWORKS:-NY BAY grid_1e4 grid_1e5 grid_1e6 grid_4e6}"
-{
-  echo "| network | nodes | arcs | 64-bit stp µs | 64-bit BFS µs | 64-bit stp / BFS |" \
-       "32-bit stp µs | 32-bit BFS µs | 32-bit stp / BFS | 32-bit / 64-bit stp |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-  win32_host=""
-  if command -v wine >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; then
-    (cd "$root" && cmake --preset win32 >/dev/null && cmake --build --preset win32 -j4 --target viapath >/dev/null)
-    win32_host="$build/wine/viapath_floor_host.exe"
-    mkdir -p "$build/wine"
-    cp "$root/build/win32/viapath.dll" "$build/wine/"
-    i686-w64-mingw32-g++-posix -O3 -std=c++17 -static -o "$win32_host" "$root/bench/wine/floor_host.cpp"
-  fi
-  for net in $wine_networks; do
-    "$bin" --write-topology="$net" --out="$results" || continue
-    topo="$results/$net.topo"
-    read -r n a s64 b64 r64 < <(taskset -c "${BENCH_CPU:-2}" "$build/bench/viapath_floor_host" \
-                                  "$build/libviapath.so" "$topo" 7)
-    if [ -n "$win32_host" ]; then
-      read -r _ _ s32 b32 r32 < <(cd "$build/wine" && WINEDEBUG=-all taskset -c "${BENCH_CPU:-2}" \
-                                    wine viapath_floor_host.exe viapath.dll "$(winepath -w "$topo" 2>/dev/null)" 7 \
-                                    2>/dev/null | tr -d '\r')
-      echo "| $net | $n | $a | $s64 | $b64 | $r64 | $s32 | $b32 | $r32 | $(awk -v x="$s32" -v y="$s64" 'BEGIN{printf "%.2f", x/y}') |"
-    else
-      echo "| $net | $n | $a | $s64 | $b64 | $r64 | n/a | n/a | n/a | n/a |"
-    fi
-    rm -f "$topo"
-  done
-} > "$results/wine.md"
+# shellcheck disable=SC2086  # the networks are a list of words
+BENCH_BUILD_DIR="$build" "$root/bench/wine/compare_32_64.sh" ${BENCH_WINE_NETWORKS:-} > "$results/wine.md"
 cat "$results/wine.md"
 
 {
