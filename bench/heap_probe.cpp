@@ -86,9 +86,8 @@ public:
         queue_.reserve(g.arcCount());
     }
     void run(std::uint32_t source) override {
-        viapath::dijkstra(viapath::ArrayArcs<false>{graph_.firstOut, graph_.arcs, graph_.typicalArcLength},
-                          graph_.nodeCount,
-                          source, distance_.data(), predecessor_.data(), queue_);
+        const viapath::ArrayArcs<false> arcs{graph_.firstOut, graph_.arcs, graph_.typicalArcLength};
+        viapath::dijkstra(arcs, graph_.nodeCount, source, distance_.data(), predecessor_.data(), queue_);
     }
     const std::vector<float>& distances() const override { return distance_; }
     const std::vector<std::uint32_t>& predecessors() const override { return predecessor_; }
@@ -137,8 +136,10 @@ void forEachProbeNetwork(const ProbeOptions& options,
         for (std::size_t e = 0; e < arcs.arcCount(); ++e) va.push_back(viapath::Arc{arcs.head[e], arcs.length[e]});
         double total = 0;
         for (const viapath::Arc& a : va) total += a.length;
-        const float typical = va.empty() ? 0.0f : static_cast<float>(total / static_cast<double>(va.size()));
-        visit(entry, net, arcs, viapath::SearchGraph{arcs.firstOut.data(), va.data(), arcs.nodeCount, false, typical});
+        const float typical =
+            va.empty() ? 0.0f : static_cast<float>(total / static_cast<double>(va.size()));
+        visit(entry, net, arcs,
+              viapath::SearchGraph{arcs.firstOut.data(), va.data(), arcs.nodeCount, false, typical});
     }
 }
 

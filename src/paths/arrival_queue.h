@@ -36,52 +36,11 @@
 
 #include "network/node_index.h"
 #include "paths/float_bits.h"
+#include "paths/key_heap.h"
 
 namespace viapath {
 
 namespace queue_detail {
-
-// A binary heap of keys at root[kStep * k], k = 1 .. size: growing upwards
-// from the front of an array, or downwards from its back.
-template <int kStep>
-class KeyHeap {
-public:
-    explicit KeyHeap(std::uint64_t* root) : root_(root) {}
-    bool empty() const { return size_ == 0; }
-    std::size_t size() const { return size_; }
-    std::uint64_t top() const { return at(1); }
-    std::uint64_t at(std::size_t k) const { return root_[kStep * static_cast<std::ptrdiff_t>(k)]; }
-
-    void push(std::uint64_t key) {
-        std::size_t at = ++size_;
-        for (; at > 1 && slot(at / 2) > key; at /= 2) slot(at) = slot(at / 2);
-        slot(at) = key;
-    }
-    std::uint64_t pop() {
-        const std::uint64_t top = slot(1);
-        const std::uint64_t last = slot(size_--);
-        std::size_t at = 1;
-        for (;;) {
-            std::size_t child = at * 2;
-            if (child < size_) {
-                child += slot(child + 1) < slot(child);
-            } else if (child > size_) {
-                break;
-            }
-            if (last <= slot(child)) break;
-            slot(at) = slot(child);
-            at = child;
-        }
-        slot(at) = last;
-        return top;
-    }
-
-private:
-    std::uint64_t& slot(std::size_t k) { return root_[kStep * static_cast<std::ptrdiff_t>(k)]; }
-
-    std::uint64_t* root_;
-    std::size_t size_ = 0;
-};
 
 // The ring's bit set of used buckets, in words of the machine's width: 64-bit
 // words on a 32-bit machine would take two registers and a library call to
@@ -90,7 +49,8 @@ using Word = std::size_t;
 constexpr unsigned kWordBits = sizeof(Word) * 8;
 
 inline std::uint32_t lowestSetBit(Word bits) {
-    return static_cast<std::uint32_t>(sizeof(Word) == 8 ? __builtin_ctzll(bits) : __builtin_ctz(bits));
+    return static_cast<std::uint32_t>(sizeof(Word) == 8 ? __builtin_ctzll(bits)
+                                                        : __builtin_ctz(bits));
 }
 
 // What the queue keeps of an arrival: its node, and while it waits in a
@@ -196,8 +156,9 @@ private:
     }
     std::uint32_t bucketOf(float distance) const {
         const float scaled = distance * perDistance_;
-        const std::int32_t bucket =
-            scaled < static_cast<float>(kLastBucket) ? static_cast<std::int32_t>(scaled) : kLastBucket;
+        const std::int32_t bucket = scaled < static_cast<float>(kLastBucket)
+                                        ? static_cast<std::int32_t>(scaled)
+                                        : kLastBucket;
         return static_cast<std::uint32_t>(bucket);
     }
     std::uint32_t bucketOfKey(std::uint64_t key) const {
@@ -249,8 +210,8 @@ private:
     }
 
     Arrays a_;
-    queue_detail::KeyHeap<1> near_;   // the loaded buckets
-    queue_detail::KeyHeap<-1> far_;   // beyond the ring
+    KeyHeap<1> near_;   // the loaded buckets
+    KeyHeap<-1> far_;   // beyond the ring
     float perDistance_;               // buckets per unit of distance
     std::uint32_t loaded_ = 0;        // the heap holds every arrival of buckets <= this
     std::uint32_t waiting_ = 0;       // arrivals in the ring
