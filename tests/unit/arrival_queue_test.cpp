@@ -113,6 +113,26 @@ TEST(ArrivalQueue, StartsEmptyAfterAQueueLeftFull) {
     checkAgainstModel(memory, c, 7, 4000);
 }
 
+// An arrival beyond the ring's reach waits in the overflow; once the loaded
+// buckets have moved on, later arrivals a little beyond it go into the ring.
+// The overflow's must still come out first, while the ring still holds
+// arrivals. (With a typical arc of 1 the ring reaches 16 ahead.)
+TEST(ArrivalQueue, OverflowArrivalComesOutBeforeLaterRingArrivalsBeyondIt) {
+    ArrivalQueueMemory memory;
+    memory.reserve(32);
+    ArrivalQueue queue = memory.open(1.0f);
+    queue.push(0, 0.0f);
+    for (NodeIndex v = 1; v <= 6; ++v) queue.push(v, static_cast<float>(v));
+    queue.push(100, 17.0f);  // beyond the ring: the overflow
+    std::vector<NodeIndex> order{queue.pop(NoHints{}).node};  // 0; then 1 to 6 are loaded
+    // Within the ring's reach now, all beyond 100.
+    for (NodeIndex v = 200; v < 210; ++v) queue.push(v, 17.5f + static_cast<float>(v - 200) * 0.1f);
+    while (!queue.empty()) order.push_back(queue.pop(NoHints{}).node);
+    std::vector<NodeIndex> expected{0, 1, 2, 3, 4, 5, 6, 100};
+    for (NodeIndex v = 200; v < 210; ++v) expected.push_back(v);
+    EXPECT_EQ(order, expected);
+}
+
 // Every node the queue brings into its heap from a bucket is announced, so
 // that the caller can fetch its arcs ahead; nothing else is.
 TEST(ArrivalQueue, AnnouncesOnlyQueuedNodes) {

@@ -296,5 +296,60 @@ TEST(Differential, LargeViaListsAgreeWithTheModel) {
     }
 }
 
+// Distances that run far beyond the queue's ring of buckets, which reaches 16
+// mean lengths ahead: a ring road of short links with longer chords to nodes
+// two to four steps on, and now and then a link long enough to wait in the overflow, so
+// that searches wrap around the ring many times and merge the overflow back
+// in, as on real networks with a few long links.
+TEST(Differential, DistancesBeyondTheBucketRingAgreeWithTheModel) {
+    const auto base = static_cast<unsigned long>(envNumber("VIAPATH_DIFF_SEED", kDefaultSeed));
+    for (unsigned long i = 0; i < 4; ++i) {
+        const unsigned long seed = base * 104729 + i;
+        std::mt19937 rng(seed);
+        Engine engine;
+        reference::Engine model;
+        const int nodes = 1500 + static_cast<int>(rng() % 500);
+        double total = 0;  // of the lengths, for the mean the queue's buckets are sized by
+        const auto length = [&rng]() {
+            const unsigned pick = rng() % 40;
+            const double l = pick == 0   ? 200.0 + static_cast<double>(rng() % 50)
+                             : pick == 1 ? 0.0
+                                         : 1.0 + static_cast<double>(rng() % 4) * 0.5;
+            return l;
+        };
+        const auto ringDirection = static_cast<std::int32_t>(i % 2);
+        for (int v = 0; v < nodes; ++v) {
+            const std::int32_t id = v + 1;
+            const double ringLength = length();
+            const double chordLength = length() * 3;
+            total += ringLength + chordLength;
+            const std::int32_t next = (v + 1) % nodes + 1;
+            ASSERT_TRUE(engine.insLink(v, id, next, ringLength, ringDirection));
+            model.insLink(v, id, next, ringLength, ringDirection);
+            const std::int32_t ahead = (v + 2 + static_cast<int>(rng() % 3)) % nodes + 1;
+            const std::int32_t direction = static_cast<std::int32_t>(rng() % 3) - 1;
+            ASSERT_TRUE(engine.insLink(-v - 1, id, ahead, chordLength, direction));
+            model.insLink(-v - 1, id, ahead, chordLength, direction);
+        }
+        const double ringReach = 16 * total / (2 * nodes);
+        const std::vector<std::int32_t> ids = reference::modelNodeIds(model);
+        for (int q = 0; q < 4; ++q) {
+            const std::int32_t a = ids[rng() % ids.size()];
+            const std::int32_t b = ids[rng() % ids.size()];
+            const bool viaSearch = q % 2 == 1;
+            ASSERT_EQ(viaSearch ? engine.stps(a, b) : engine.stp(a),
+                      viaSearch ? model.stps(a, b) : model.stp(a));
+            double farthest = 0;
+            for (const std::int32_t v : ids) {
+                const double d = model.pv(v, 1);
+                if (d < 1e38) farthest = std::max(farthest, d);
+            }
+            EXPECT_GT(farthest, 5 * ringReach) << "seed " << seed;
+            const std::string d = reference::compareAnswers(engine, model, ids);
+            ASSERT_TRUE(d.empty()) << "seed " << seed << " query " << q << ": " << d;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace viapath
