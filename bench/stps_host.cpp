@@ -13,18 +13,11 @@
 #include <cstring>
 #include <vector>
 
-#include "wine/host_timing.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#define VIAPATH_HOST_CALL __cdecl
-#else
-#include <dlfcn.h>
-#define VIAPATH_HOST_CALL
-#endif
+#include "wine/host_support.h"
 
 namespace {
 
+using host::bind;
 using host::median;
 using host::seconds;
 
@@ -38,25 +31,8 @@ struct Library {
     std::vector<double> stpTimes, stpsTimes;
 };
 
-#ifdef _WIN32
-using Handle = HMODULE;
-Handle openCopy(const char* path) { return LoadLibraryA(path); }  // a full path: a copy per file
-void* symbol(Handle h, const char* name) { return reinterpret_cast<void*>(GetProcAddress(h, name)); }
-#else
-using Handle = void*;
-// Local and deep: each copy's calls stay within that copy.
-Handle openCopy(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND); }
-void* symbol(Handle h, const char* name) { return dlsym(h, name); }
-#endif
-
-template <class Fn>
-bool bind(Handle h, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(symbol(h, name));
-    return fn != nullptr;
-}
-
 bool openLibrary(const char* path, Library& lib) {
-    const Handle h = openCopy(path);
+    const host::Handle h = host::openCopy(path);
     if (!h) return false;
     lib.path = path;
     return bind(h, "ReadTopoFile", lib.readTopoFile) && bind(h, "stp", lib.stp) &&
@@ -102,18 +78,11 @@ int main(int argc, char** argv) {
         }
         if (!libs[i].readTopoFile(argv[1])) return 3;
     }
-    FILE* f = std::fopen(argv[1], "rb");
-    unsigned char header[4];
-    if (!f || std::fread(header, 1, 4, f) != 4) return 3;
-    std::fclose(f);
-    const int nodes = header[0] | header[1] << 8 | header[2] << 16 | header[3] << 24;
-
+    const int nodes = host::topologyNodeCount(argv[1]);
+    if (nodes <= 0) return 3;
     std::vector<int> ends;
-    std::uint64_t x = 4242;
-    for (int i = 0; i < 16; ++i) {
-        x = x * 6364136223846793005ull + 1442695040888963407ull;
-        ends.push_back(static_cast<int>((x >> 33) % static_cast<std::uint64_t>(nodes)) + 1);
-    }
+    for (const std::uint32_t v : host::fixedSources(static_cast<std::uint32_t>(nodes), 16))
+        ends.push_back(static_cast<int>(v) + 1);
     // Alike on the first pairs, then an stp of another source and the via answers again:
     // they must still be the via search's.
     std::vector<std::uint64_t> expected;

@@ -8,56 +8,29 @@
 //   viapath_floor_host LIBRARY TOPOLOGY_FILE [ROUNDS]
 // prints: nodes arcs stp_us bfs_us stp/bfs   (medians over ROUNDS x 16 sources)
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "host_timing.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#define VIAPATH_HOST_CALL __cdecl
-#else
-#include <dlfcn.h>
-#define VIAPATH_HOST_CALL
-#endif
+#include "host_support.h"
 
 namespace {
 
+using host::bind;
+using host::le32;
 using host::median;
 using host::seconds;
 
-using InsLinkFn = unsigned char(VIAPATH_HOST_CALL*)(int, int, int, double, int);
-using StpFn = unsigned char(VIAPATH_HOST_CALL*)(int);
-using PvFn = double(VIAPATH_HOST_CALL*)(int, int);
-
 struct Library {
-    InsLinkFn insLink = nullptr;
-    StpFn stp = nullptr;
-    PvFn pv = nullptr;
+    unsigned char(VIAPATH_HOST_CALL* insLink)(int, int, int, double, int) = nullptr;
+    unsigned char(VIAPATH_HOST_CALL* stp)(int) = nullptr;
+    double(VIAPATH_HOST_CALL* pv)(int, int) = nullptr;
 };
 
 bool openLibrary(const char* path, Library& lib) {
-#ifdef _WIN32
-    HMODULE h = LoadLibraryA(path);
-    if (!h) return false;
-    auto find = [h](const char* name) { return reinterpret_cast<void*>(GetProcAddress(h, name)); };
-#else
-    void* h = dlopen(path, RTLD_NOW);
-    if (!h) return false;
-    auto find = [h](const char* name) { return dlsym(h, name); };
-#endif
-    lib.insLink = reinterpret_cast<InsLinkFn>(find("InsLink"));
-    lib.stp = reinterpret_cast<StpFn>(find("stp"));
-    lib.pv = reinterpret_cast<PvFn>(find("pv"));
-    return lib.insLink && lib.stp && lib.pv;
-}
-
-std::int32_t le32(const unsigned char* p) {
-    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    const host::Handle h = host::openCopy(path);
+    return h && bind(h, "InsLink", lib.insLink) && bind(h, "stp", lib.stp) && bind(h, "pv", lib.pv);
 }
 
 double le64double(const unsigned char* p) {
@@ -132,12 +105,7 @@ int main(int argc, char** argv) {
         return tail;
     };
 
-    std::vector<std::uint32_t> sources;
-    std::uint64_t x = 4242;
-    for (int i = 0; i < 16; ++i) {
-        x = x * 6364136223846793005ull + 1442695040888963407ull;
-        sources.push_back(static_cast<std::uint32_t>((x >> 33) % a.nodes));
-    }
+    const std::vector<std::uint32_t> sources = host::fixedSources(a.nodes, 16);
     // The same reach, so that both passes do the same work.
     if (!lib.stp(static_cast<int>(sources[0] + 1))) return 5;
     std::size_t reached = 0;
