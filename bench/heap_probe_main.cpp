@@ -9,6 +9,7 @@
 #include <string>
 
 #include "heap_probe.h"
+#include "wine/host_support.h"
 #include "workloads.h"
 
 int main(int argc, char** argv) {
@@ -49,14 +50,10 @@ int main(int argc, char** argv) {
                     std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
                     sources.size());
             }
-        auto median = [](std::vector<double> r) {
-            std::sort(r.begin(), r.end());
-            return r[r.size() / 2];
-        };
-        const double base = median(variants[0].rounds);
+        const double base = host::median(variants[0].rounds);
         for (Variant& v : variants)
             std::printf("%-10s %-26s %9.0f us  library / this %.3f\n", entry.name.c_str(), v.name.c_str(),
-                        median(v.rounds), base / median(v.rounds));
+                        host::median(v.rounds), base / host::median(v.rounds));
     });
     return status;
 }
