@@ -220,6 +220,13 @@ TEST(Differential, RandomNetworksAgreeWithTheModel) {
     }
 }
 
+// Inserts one link into the model and into the library; the library's answer.
+bool linkBoth(Engine& engine, reference::Engine& model, std::int32_t id, std::int32_t a,
+              std::int32_t b, double length, std::int32_t direction) {
+    model.insLink(id, a, b, length, direction);
+    return engine.insLink(id, a, b, length, direction);
+}
+
 // Larger networks of the same kind, to exercise reordering in the queue:
 // many equal distances, zero-length links and long relaxation chains.
 TEST(Differential, DenseTiesAgreeWithTheModel) {
@@ -273,13 +280,11 @@ TEST(Differential, LargeViaListsAgreeWithTheModel) {
             const std::int32_t id = v * 3 - nodes;
             const std::int32_t next = ((v + 1) % nodes) * 3 - nodes;
             const double ringLength = lengths[rng() % 8];
-            ASSERT_TRUE(engine.insLink(v, id, next, ringLength, 1));
-            model.insLink(v, id, next, ringLength, 1);
+            ASSERT_TRUE(linkBoth(engine, model, v, id, next, ringLength, 1));
             const std::int32_t other = static_cast<std::int32_t>(rng() % nodes) * 3 - nodes;
             const double chordLength = lengths[rng() % 8];
             const std::int32_t direction = static_cast<std::int32_t>(rng() % 3) - 1;
-            ASSERT_TRUE(engine.insLink(-v, id, other, chordLength, direction));
-            model.insLink(-v, id, other, chordLength, direction);
+            ASSERT_TRUE(linkBoth(engine, model, -v, id, other, chordLength, direction));
         }
         const std::vector<std::int32_t> ids = reference::modelNodeIds(model);
         for (int q = 0; q < 3; ++q) {
@@ -298,9 +303,9 @@ TEST(Differential, LargeViaListsAgreeWithTheModel) {
 
 // Distances that run far beyond the queue's ring of buckets, which reaches 16
 // mean lengths ahead: a ring road of short links with longer chords to nodes
-// two to four steps on, and now and then a link long enough to wait in the overflow, so
-// that searches wrap around the ring many times and merge the overflow back
-// in, as on real networks with a few long links.
+// two to four steps on, and now and then a link long enough to wait in the
+// overflow, so that searches wrap around the ring many times and merge the
+// overflow back in, as on real networks with a few long links.
 TEST(Differential, DistancesBeyondTheBucketRingAgreeWithTheModel) {
     const auto base = static_cast<unsigned long>(envNumber("VIAPATH_DIFF_SEED", kDefaultSeed));
     for (unsigned long i = 0; i < 4; ++i) {
@@ -324,12 +329,10 @@ TEST(Differential, DistancesBeyondTheBucketRingAgreeWithTheModel) {
             const double chordLength = length() * 3;
             total += ringLength + chordLength;
             const std::int32_t next = (v + 1) % nodes + 1;
-            ASSERT_TRUE(engine.insLink(v, id, next, ringLength, ringDirection));
-            model.insLink(v, id, next, ringLength, ringDirection);
+            ASSERT_TRUE(linkBoth(engine, model, v, id, next, ringLength, ringDirection));
             const std::int32_t ahead = (v + 2 + static_cast<int>(rng() % 3)) % nodes + 1;
             const std::int32_t direction = static_cast<std::int32_t>(rng() % 3) - 1;
-            ASSERT_TRUE(engine.insLink(-v - 1, id, ahead, chordLength, direction));
-            model.insLink(-v - 1, id, ahead, chordLength, direction);
+            ASSERT_TRUE(linkBoth(engine, model, -v - 1, id, ahead, chordLength, direction));
         }
         const double ringReach = 16 * total / (2 * nodes);
         const std::vector<std::int32_t> ids = reference::modelNodeIds(model);
