@@ -28,6 +28,7 @@
 // them).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -171,7 +172,7 @@ private:
     void loadNextBucket(const Hint& hint) {
         std::uint32_t next = waiting_ > 0 ? loaded_ + nearestUsedSlotAhead()
                                           : static_cast<std::uint32_t>(kLastBucket);
-        if (!far_.empty() && bucketOfKey(far_.top()) < next) next = bucketOfKey(far_.top());
+        if (!far_.empty()) next = std::min(next, bucketOfKey(far_.top()));
         loaded_ = next;
         // The ring holds buckets within kRing after the old loaded_ only, so
         // this slot holds bucket `next` alone.
