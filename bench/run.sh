@@ -68,7 +68,7 @@ cat "$results/wine.md"
 
 {
   echo "- $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) cores, $(free -g | awk '/Mem:/{print $2}') GiB"
-  echo "- $(uname -sr), $(c++ --version | head -1)"
+  echo "- $(uname -sr), $(c++ --version | sed -n 1p)"
   echo "- Boost $(grep -m1 '#define BOOST_LIB_VERSION' /usr/include/boost/version.hpp | cut -d'"' -f2)," \
        "LEMON $(dpkg-query -W -f='${Version}' liblemon-dev 2>/dev/null)," \
        "Google Benchmark $(dpkg-query -W -f='${Version}' libbenchmark-dev 2>/dev/null)"

@@ -41,7 +41,9 @@ same "viapath --version" "$("$prefix/bin/viapath" --version)" "viapath $version"
 
 # --- find_package ----------------------------------------------------------------
 uses_installed() {  # uses_installed PROGRAM: the loader takes the installed library
-    ldd "$1" | grep -q "libviapath.so.$major => $libdir/" ||
+    # grep reads a captured string: from a pipe, an early match would kill ldd
+    # with SIGPIPE and fail the check under pipefail.
+    grep -q "libviapath.so.$major => $libdir/" <<<"$(ldd "$1")" ||
         fail "$1 does not load $libdir/libviapath.so.$major"
 }
 if cmake -S tests/consumer -B "$tmp/cmake-consumer" -DCMAKE_PREFIX_PATH="$prefix" >"$tmp/log" 2>&1 &&

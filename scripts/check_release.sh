@@ -24,7 +24,8 @@ windows=(bin/viapath.dll bin/viapath.dll.debug bin/viapath.exe lib/viapath.lib l
 for zip in dist/viapath-*-win32.zip dist/viapath-*-win64.zip; do
   listing=$(unzip -Z1 "$zip")
   printf '\n%s (%s bytes)\n' "$zip" "$(stat -c %s "$zip")"
-  unzip -l "$zip" | sed 1,3d | head -n -2
+  # The entries without the header's three lines and the trailer from its rule on.
+  sed '1,3d;/^---------/,$d' <<<"$(unzip -l "$zip")"
   require "$zip" "$listing" "${windows[@]}"
 done
 

@@ -62,7 +62,7 @@ for t in "${targets[@]}"; do
   if [[ $rc -ne 0 ]]; then
     status=1
     echo "!! $t: finding (exit $rc); log $log"
-    grep -E 'invariant violated|ERROR: |runtime error|SUMMARY|Test unit written' "$log" | head -20 || true
+    grep -m 20 -E 'invariant violated|ERROR: |runtime error|SUMMARY|Test unit written' "$log" || true
     summary+=("$t: FINDING after ${execs:-?} executions (see $log)")
   else
     summary+=("$t: ${execs:-?} executions, ${rate:-?} exec/s, ${cov:-?}, no finding")

@@ -7,15 +7,17 @@ set -euo pipefail
 
 missing=()
 for p in "$@"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  # Captured first: a grep that stops reading would fail the pipeline under pipefail.
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ $status == *"install ok installed"* ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
-  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+if [[ " ${missing[*]} " == *":i386 "* ]]; then
+  grep -qx i386 <<<"$(dpkg --print-foreign-architectures)" || $sudo dpkg --add-architecture i386
 fi
 echo "installing: ${missing[*]}"
 $sudo apt-get update -qq
