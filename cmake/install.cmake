@@ -12,7 +12,7 @@ install(TARGETS viapath EXPORT viapathTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES include/viapath.h include/viapath_ext.h include/viapath_loader.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS viapath_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The examples' CMakeLists.txt builds them inside this tree only.
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples PATTERN CMakeLists.txt EXCLUDE)

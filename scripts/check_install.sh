@@ -28,7 +28,7 @@ prefix=$tmp/prefix libdir=$tmp/prefix/$libdir_rel
 # --- the installed layout ------------------------------------------------------
 for f in "$libdir/libviapath.so.$version" include/viapath.h include/viapath_ext.h include/viapath_loader.h \
          bin/viapath \
-         share/doc/viapath/README.md share/doc/viapath/api.md share/doc/viapath/examples/route_example.c \
+         share/doc/viapath/README.md share/doc/viapath/LICENSE share/doc/viapath/api.md share/doc/viapath/examples/route_example.c \
          "$libdir/cmake/viapath/viapathConfig.cmake" "$libdir/pkgconfig/viapath.pc"; do
     [[ $f == /* ]] || f=$prefix/$f
     [[ -f $f ]] || fail "not installed: ${f#"$prefix"/}"
@@ -38,6 +38,14 @@ same "libviapath.so.$major" "$(readlink "$libdir/libviapath.so.$major" || true)"
 same "SONAME" "$(readelf -d "$libdir/libviapath.so.$version" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')" \
      "libviapath.so.$major"
 same "viapath --version" "$("$prefix/bin/viapath" --version)" "viapath $version"
+
+# --- the licence, in the text and in both package files -----------------------------
+grep -q "^Copyright (c) 2026 the viapath authors$" "$prefix/share/doc/viapath/LICENSE" ||
+    fail "the installed LICENSE lacks the copyright line"
+grep -qx "License: MIT" "$libdir/pkgconfig/viapath.pc" || fail "viapath.pc states no License: MIT"
+for f in "$libdir/pkgconfig/viapath.pc" "$libdir/cmake/viapath/viapathConfig.cmake"; do
+    grep -q "SPDX-License-Identifier: MIT" "$f" || fail "no SPDX identifier in ${f#"$prefix"/}"
+done
 
 # --- find_package ----------------------------------------------------------------
 uses_installed() {  # uses_installed PROGRAM: the loader takes the installed library

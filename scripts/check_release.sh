@@ -20,7 +20,7 @@ require() {  # require ARCHIVE LISTING ENTRY...
 windows=(bin/viapath.dll bin/viapath.dll.debug bin/viapath.exe lib/viapath.lib lib/libviapath.dll.a
          lib/viapath.def bin/viapath_ext.dll bin/viapath_ext.dll.debug lib/viapath_ext.lib
          lib/libviapath_ext.dll.a lib/viapath_ext.def include/viapath.h include/viapath_ext.h include/viapath_loader.h
-         README-windows.md docs/windows.md docs/api.md examples/route_example.c)
+         LICENSE README-windows.md docs/windows.md docs/api.md examples/route_example.c)
 for zip in dist/viapath-*-win32.zip dist/viapath-*-win64.zip; do
   listing=$(unzip -Z1 "$zip")
   printf '\n%s (%s bytes)\n' "$zip" "$(stat -c %s "$zip")"
@@ -34,5 +34,5 @@ listing=$(tar -tzf "$tarball")
 printf '\n%s (%s bytes)\n' "$tarball" "$(stat -c %s "$tarball")"
 tar -tvzf "$tarball"
 require "$tarball" "$listing" "lib[^/]*/libviapath\\.so[.0-9]*" include/viapath.h include/viapath_loader.h \
-        bin/viapath "doc/viapath/api\\.md|doc/viapath/docs/api\\.md"
+        bin/viapath doc/viapath/LICENSE "doc/viapath/api\\.md|doc/viapath/docs/api\\.md"
 exit $failed

@@ -27,7 +27,7 @@ version_of() { sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt";
 # What every archive carries besides the binaries.
 copy_docs() {  # copy_docs DEST_DIR
   mkdir -p "$1"
-  cp README.md "$1/"
+  cp README.md LICENSE "$1/"
   cp -r docs "$1/docs"
   cp -r examples "$1/examples"
   rm -f "$1/examples/CMakeLists.txt"  # builds them inside this tree only

@@ -11,13 +11,14 @@ from setuptools.command.build_py import build_py
 from setuptools.dist import Distribution
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+TREE = os.path.normpath(os.path.join(HERE, "..", ".."))
 BUNDLE = os.environ.get("VIAPATH_BUNDLE_LIBRARY")
 
 
 def version():
     if os.environ.get("VIAPATH_VERSION"):
         return os.environ["VIAPATH_VERSION"]
-    cmake = os.path.join(HERE, "..", "..", "CMakeLists.txt")
+    cmake = os.path.join(TREE, "CMakeLists.txt")
     try:
         with open(cmake, encoding="utf-8") as f:
             found = re.search(r"project\(\s*viapath\s+VERSION\s+([0-9.]+)", f.read())
@@ -31,6 +32,11 @@ def version():
 class BuildWithLibrary(build_py):
     def run(self):
         super().run()
+        licence = os.path.join(TREE, "LICENSE")
+        if os.path.isfile(licence):  # the package carries its licence's text
+            shutil.copyfile(licence, os.path.join(self.build_lib, "viapath", "LICENSE"))
+        else:
+            print("viapath: warning: no LICENSE beside the source tree's CMakeLists.txt")
         if BUNDLE:
             if not os.path.isfile(BUNDLE):
                 raise SystemExit("VIAPATH_BUNDLE_LIBRARY: no such file: %s" % BUNDLE)

@@ -25,7 +25,8 @@ def pip_install(tmp_path, target, bundle=None):
     if not source.exists():
         shutil.copytree(PACKAGE, source, ignore=shutil.ignore_patterns("tests", "build", "*.egg-info",
                                                                        "__pycache__"))
-        shutil.copyfile(os.path.join(TREE, "CMakeLists.txt"), tmp_path / "src" / "CMakeLists.txt")
+        for name in ("CMakeLists.txt", "LICENSE"):
+            shutil.copyfile(os.path.join(TREE, name), tmp_path / "src" / name)
     env = dict(os.environ, PIP_DISABLE_PIP_VERSION_CHECK="1")
     env.pop("VIAPATH_BUNDLE_LIBRARY", None)
     if bundle:
@@ -61,7 +62,11 @@ def test_installed_package_with_bundled_library(tmp_path):
     assert os.path.dirname(found) == str(site / "viapath")  # the bundled copy, not VIAPATH_LIBRARY's
     assert open(found, "rb").read() == open(library, "rb").read()
     assert route == "[1, 2, 3]"
-    assert "version" in open(next((site).glob("viapath-*.dist-info")) / "METADATA").read().lower()
+    metadata = open(next(site.glob("viapath-*.dist-info")) / "METADATA").read()
+    assert "version" in metadata.lower()
+    assert "\nLicense: MIT\n" in metadata
+    assert "Classifier: License :: OSI Approved :: MIT License" in metadata
+    assert open(site / "viapath" / "LICENSE").read() == open(os.path.join(TREE, "LICENSE")).read()
 
 
 def test_installed_package_without_a_library(tmp_path):
