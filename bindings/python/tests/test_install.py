@@ -21,16 +21,21 @@ ROUTE = ("import viapath; lib = viapath.Library(); lib.add_link(10, 1, 2, 1.0); 
 
 
 def pip_install(tmp_path, target, bundle=None):
+    """Installs a copy of the package that lies outside any source tree."""
     source = tmp_path / "src" / "bindings" / "python"
     if not source.exists():
         shutil.copytree(PACKAGE, source, ignore=shutil.ignore_patterns("tests", "build", "*.egg-info",
                                                                        "__pycache__"))
         for name in ("CMakeLists.txt", "LICENSE"):
             shutil.copyfile(os.path.join(TREE, name), tmp_path / "src" / name)
-    env = dict(os.environ, PIP_DISABLE_PIP_VERSION_CHECK="1")
-    env.pop("VIAPATH_BUNDLE_LIBRARY", None)
-    if bundle:
-        env["VIAPATH_BUNDLE_LIBRARY"] = bundle
+    return pip_install_from(source, target, {"VIAPATH_BUNDLE_LIBRARY": bundle} if bundle else {})
+
+
+def pip_install_from(source, target, settings):
+    env = dict(os.environ, PIP_DISABLE_PIP_VERSION_CHECK="1", CMAKE_BUILD_PARALLEL_LEVEL="2")
+    for name in ("VIAPATH_BUNDLE_LIBRARY", "VIAPATH_BUILD_DIR"):
+        env.pop(name, None)
+    env.update(settings)
     done = subprocess.run([sys.executable, "-m", "pip", "install", "-q", "--no-build-isolation",
                            "--no-index", "--no-deps", "--target", str(target), str(source)],
                           capture_output=True, text=True, env=env, timeout=300)
@@ -56,12 +61,8 @@ def run_elsewhere(tmp_path, site, code, library=None):
 def test_installed_package_with_bundled_library(tmp_path):
     library = os.path.abspath(viapath.find_library())
     site = pip_install(tmp_path, tmp_path / "site", bundle=library)
-    done = run_elsewhere(tmp_path, site, ROUTE)
-    assert done.returncode == 0, done.stderr
-    found, route = done.stdout.strip().split(" ", 1)
-    assert os.path.dirname(found) == str(site / "viapath")  # the bundled copy, not VIAPATH_LIBRARY's
+    found = assert_routes_with_bundled_library(tmp_path, site)
     assert open(found, "rb").read() == open(library, "rb").read()
-    assert route == "[1, 2, 3]"
     metadata = open(next(site.glob("viapath-*.dist-info")) / "METADATA").read()
     assert "version" in metadata.lower()
     assert "\nLicense: MIT\n" in metadata
@@ -96,3 +97,36 @@ def test_a_library_that_cannot_load_gives_one_os_error(tmp_path, path):
         done = run_elsewhere(tmp_path, PACKAGE, code % (path, fresh))
         assert done.returncode == 0 and path in done.stdout
         assert done.stderr == ""  # in particular no "Exception ignored in __del__"
+
+
+def assert_routes_with_bundled_library(tmp_path, site):
+    done = run_elsewhere(tmp_path, site, ROUTE)
+    assert done.returncode == 0, done.stderr
+    found, route = done.stdout.strip().split(" ", 1)
+    # the bundled copy, not VIAPATH_LIBRARY's (run_elsewhere clears it)
+    assert os.path.dirname(found) == str(site / "viapath") and route == "[1, 2, 3]"
+    return found
+
+
+def test_installed_from_the_source_tree_bundles_its_build(tmp_path):
+    """pip install ./bindings/python, as the README says, after the CMake build."""
+    library = os.path.realpath(viapath.find_library())
+    build = os.path.dirname(library)
+    if not os.path.isfile(os.path.join(build, "CMakeCache.txt")):
+        pytest.skip("the library under test is not in a CMake build directory")
+    # build/linux is the default; any other build directory is named.
+    default = os.path.join(TREE, "build", "linux")
+    settings = {} if build == default else {"VIAPATH_BUILD_DIR": build}
+    site = pip_install_from(PACKAGE, tmp_path / "site", settings)
+    found = assert_routes_with_bundled_library(tmp_path, site)
+    assert open(found, "rb").read() == open(library, "rb").read()
+    assert "Root-Is-Purelib: false" in open(next(site.glob("viapath-*.dist-info")) / "WHEEL").read()
+
+
+def test_installed_from_the_source_tree_builds_the_library(tmp_path):
+    """Without a build, pip install configures and builds the library through CMake."""
+    fresh = tmp_path / "fresh build"
+    site = pip_install_from(PACKAGE, tmp_path / "site", {"VIAPATH_BUILD_DIR": str(fresh)})
+    assert (fresh / "CMakeCache.txt").is_file()
+    found = assert_routes_with_bundled_library(tmp_path, site)
+    assert open(found, "rb").read() == open(os.path.realpath(fresh / "libviapath.so"), "rb").read()
