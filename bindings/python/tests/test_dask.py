@@ -1,8 +1,11 @@
 """The matrix on a cluster of three worker processes against the one-machine
 matrix and an independent search, cell for cell."""
+import json
 import math
 import os
+import shutil
 import sys
+import threading
 
 import pytest
 
@@ -44,7 +47,7 @@ def test_cluster_matrix_equals_the_local_one(client, tmp_path):
     assert numpy.array_equal(got, expected)
     independent = [[networks.dijkstra(LINKS, s).get(t, math.inf) for t in targets] for s in sources]
     assert got.tolist() == independent
-    assert numpy.load(out / "sources.npy").tolist() == sources
+    assert numpy.load(out / manifest["sources"]).tolist() == sources
 
     loads = client.run(viapath.dask._load_count)
     assert max(loads.values()) == 1 and sum(loads.values()) >= 2, loads  # each worker loads once
@@ -56,8 +59,8 @@ def test_cluster_matrix_equals_the_local_one(client, tmp_path):
 def test_read_refuses_an_incomplete_matrix(client, tmp_path):
     topo = networks.write_topology(tmp_path / "net.topo", LINKS)
     out = tmp_path / "matrix"
-    viapath.dask.matrix(topo, NODES[:10], NODES, client, out, block_rows=4)
-    (out / "block-000001.npy").unlink()
+    manifest = viapath.dask.matrix(topo, NODES[:10], NODES, client, out, block_rows=4)
+    (out / manifest["blocks"][1]["file"]).unlink()
     with pytest.raises(FileNotFoundError):
         viapath.dask.read(out)
 
@@ -67,3 +70,89 @@ def test_worker_errors_reach_the_client(client, tmp_path):
     with pytest.raises(KeyError):
         viapath.dask.matrix(topo, [NODES[0], 999999], NODES, client, tmp_path / "m", block_rows=1)
     assert not (tmp_path / "m" / "manifest.json").exists()
+
+
+def expected_matrix(sources, targets):
+    return [[networks.dijkstra(LINKS, s).get(t, math.inf) for t in targets] for s in sources]
+
+
+def test_two_runs_into_one_folder_read_back_as_one_of_them(client, tmp_path):
+    topo = networks.write_topology(tmp_path / "net.topo", LINKS)
+    out = tmp_path / "matrix"
+    runs = {"a": (NODES[:24], NODES[::3]), "b": (NODES[30:54], NODES[1::3])}
+    manifests = {}
+
+    def run(name):
+        manifests[name] = viapath.dask.matrix(topo, *runs[name], client, out, block_rows=3)
+
+    threads = [threading.Thread(target=run, args=(name,)) for name in runs]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert manifests["a"]["run"] != manifests["b"]["run"]
+    got = viapath.dask.read(out).tolist()
+    written = json.loads((out / "manifest.json").read_text())["run"]
+    last = next(name for name in runs if manifests[name]["run"] == written)
+    assert got == expected_matrix(*runs[last])
+
+
+def swap_two_blocks(out, manifest, other):
+    first, second = (out / manifest["blocks"][k]["file"] for k in (0, 1))
+    first.rename(out / "held")
+    second.rename(first)
+    (out / "held").rename(second)
+
+
+def block_of_another_run(out, manifest, other):
+    shutil.copyfile(other / manifest_of(other)["blocks"][1]["file"],
+                    out / manifest["blocks"][1]["file"])
+
+
+def sources_of_another_run(out, manifest, other):
+    shutil.copyfile(other / manifest_of(other)["sources"], out / manifest["sources"])
+
+
+def manifest_names_other_sources(out, manifest, other):
+    manifest["blocks"][0]["sources"][0] = NODES[-1]
+    (out / "manifest.json").write_text(json.dumps(manifest))
+
+
+def manifest_of_another_run(out, manifest, other):
+    for name in os.listdir(other):
+        shutil.copyfile(other / name, out / name)
+    mine = json.loads((other / "manifest.json").read_text())
+    mine["blocks"][0]["file"] = manifest["blocks"][0]["file"]  # a block of the run it replaced
+    mine["blocks"][0]["sha256"] = manifest["blocks"][0]["sha256"]
+    (out / "manifest.json").write_text(json.dumps(mine))
+
+
+def manifest_of(folder):
+    return json.loads((folder / "manifest.json").read_text())
+
+
+@pytest.mark.parametrize("tamper", [swap_two_blocks, block_of_another_run, sources_of_another_run,
+                                    manifest_names_other_sources, manifest_of_another_run])
+def test_read_refuses_files_that_do_not_match_the_manifest(client, tmp_path, tamper):
+    topo = networks.write_topology(tmp_path / "net.topo", LINKS)
+    out, other = tmp_path / "matrix", tmp_path / "other"
+    # Same shapes, same network: only the checks can tell the files apart.
+    manifest = viapath.dask.matrix(topo, NODES[:12], NODES[:7], client, out, block_rows=4)
+    viapath.dask.matrix(topo, NODES[12:24], NODES[:7], client, other, block_rows=4)
+    assert viapath.dask.read(out).tolist() == expected_matrix(NODES[:12], NODES[:7])
+    tamper(out, manifest, other)
+    with pytest.raises(ValueError):
+        viapath.dask.read(out)
+
+
+def test_a_new_run_removes_the_finished_one_only(client, tmp_path):
+    topo = networks.write_topology(tmp_path / "net.topo", LINKS)
+    out = tmp_path / "matrix"
+    first = viapath.dask.matrix(topo, NODES[:8], NODES, client, out, block_rows=4)
+    (out / "block-0123456789abcdef-000000.npy").write_bytes(b"a run still writing")
+    second = viapath.dask.matrix(topo, NODES[:4], NODES, client, out, block_rows=4)
+    names = set(os.listdir(out))
+    assert not any(first["run"] in name for name in names)
+    assert "block-0123456789abcdef-000000.npy" in names
+    assert {b["file"] for b in second["blocks"]} <= names
+    assert viapath.dask.read(out).tolist() == expected_matrix(NODES[:4], NODES)

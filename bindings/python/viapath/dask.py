@@ -10,14 +10,19 @@ The sources are cut into blocks of `block_rows` rows. Each block is a task: the
 worker process loads the topology file (a path every worker can open: shared
 storage) into a library copy of its own, once per process, computes the block
 with Library.matrix and writes it to `out` (which every worker and the client
-see) as block-NNNNNN.npy. When every block is written, the client writes
-sources.npy, targets.npy and manifest.json; a folder without manifest.json is
-not a finished matrix. Only the small block descriptions travel through the
-scheduler, never the cells.
+see) as block-RUN-NNNNNN.npy, RUN being the run's id. When every block is
+written, the client writes sources-RUN.npy, targets-RUN.npy and manifest.json;
+a folder without manifest.json is not a finished matrix. The manifest names
+the run and holds each file's SHA-256 and each block's sources: read() refuses
+a file of another run or a changed one. Only the small block descriptions
+travel through the scheduler, never the cells.
 """
+import hashlib
+import io
 import json
 import os
 import re
+import secrets
 import threading
 
 import numpy
@@ -27,6 +32,7 @@ from .library import Library
 
 MANIFEST = "manifest.json"
 FORMAT = "viapath-matrix-blocks"
+VERSION = 2  # 2: run ids, checksums and each block's sources
 
 _cache_lock = threading.Lock()
 _cache = {}
@@ -55,18 +61,28 @@ def _load_count():
 
 
 def _save(array, path):
-    # Written whole or not at all: a reader never sees half a block.
+    """Writes array as .npy, whole or not at all (a reader never sees half a
+    block), and returns the SHA-256 of the file's bytes."""
+    buffer = io.BytesIO()
+    numpy.save(buffer, array, allow_pickle=False)
+    data = buffer.getvalue()
     part = "%s.part-%d-%d" % (path, os.getpid(), threading.get_ident())
     with open(part, "wb") as f:
-        numpy.save(f, array)
+        f.write(data)
     os.replace(part, path)
+    return hashlib.sha256(data).hexdigest()
 
 
-def _block(topo, library, out, index, row_start, sources, targets, threads):
+def _block_name(run, index):
+    return "block-%s-%06d.npy" % (run, index)
+
+
+def _block(topo, library, out, run, index, row_start, sources, targets, threads):
     cells = _worker_library(topo, library).matrix(sources, targets, threads=threads)
-    name = "block-%06d.npy" % index
-    _save(cells, os.path.join(out, name))
-    return {"file": name, "row_start": row_start, "row_end": row_start + len(sources)}
+    name = _block_name(run, index)
+    digest = _save(cells, os.path.join(out, name))
+    return {"file": name, "row_start": row_start, "row_end": row_start + len(sources),
+            "sources": [int(s) for s in sources], "sha256": digest}
 
 
 def _ids(values, name):
@@ -89,51 +105,99 @@ def matrix(topo, sources, targets, client, out, block_rows=1024, threads=0, libr
     src, dst = _ids(sources, "sources"), _ids(targets, "targets")
     topo, out = os.path.abspath(os.fspath(topo)), os.path.abspath(os.fspath(out))
     os.makedirs(out, exist_ok=True)
-    manifest_path = os.path.join(out, MANIFEST)
-    if os.path.exists(manifest_path):
-        os.remove(manifest_path)  # the folder holds no finished matrix until this one is
-    for name in os.listdir(out):  # nor blocks of an earlier one
-        if re.fullmatch(r"block-\d{6}\.npy", name):
-            os.remove(os.path.join(out, name))
+    _remove_finished_run(out)  # the folder holds no finished matrix until this one is
+    run = secrets.token_hex(8)
     # hash=False: a key of its own, never one an earlier call is still releasing
     shared_targets = client.scatter(dst, broadcast=True, hash=False)
     starts = range(0, len(src), block_rows)
-    futures = [client.submit(_block, topo, library, out, k, start, src[start:start + block_rows],
-                             shared_targets, threads, pure=False) for k, start in enumerate(starts)]
+    futures = [client.submit(_block, topo, library, out, run, k, start,
+                             src[start:start + block_rows], shared_targets, threads, pure=False)
+               for k, start in enumerate(starts)]
     blocks = client.gather(futures)
-    _save(src, os.path.join(out, "sources.npy"))
-    _save(dst, os.path.join(out, "targets.npy"))
-    manifest = {"format": FORMAT, "version": 1, "topology": topo, "rows": len(src),
-                "columns": len(dst), "dtype": "float32", "unreached": "inf",
-                "sources": "sources.npy", "targets": "targets.npy", "blocks": blocks}
-    part = manifest_path + ".part"
+    ids = {}
+    for kind, array in (("sources", src), ("targets", dst)):
+        ids[kind] = "%s-%s.npy" % (kind, run)
+        ids[kind + "_sha256"] = _save(array, os.path.join(out, ids[kind]))
+    manifest = {"format": FORMAT, "version": VERSION, "run": run, "topology": topo,
+                "rows": len(src), "columns": len(dst), "dtype": "float32", "unreached": "inf",
+                **ids, "blocks": blocks}
+    manifest_path = os.path.join(out, MANIFEST)
+    part = "%s.part-%s" % (manifest_path, run)  # runs side by side never share it
     with open(part, "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1)
     os.replace(part, manifest_path)
     return manifest
 
 
+def _remove_finished_run(out):
+    """Removes the manifest and the files of the run it names (and those of a
+    folder written before runs had ids). Files of other runs, which may be
+    running now, are left alone: read() never takes them for this run's."""
+    manifest_path = os.path.join(out, MANIFEST)
+    try:
+        with open(manifest_path, encoding="utf-8") as f:
+            run = json.load(f).get("run")
+    except (OSError, ValueError, AttributeError):
+        run = None
+    if os.path.exists(manifest_path):
+        os.remove(manifest_path)
+    finished = [r"block-\d{6}\.npy", r"(sources|targets)\.npy"]  # before runs had ids
+    if isinstance(run, str) and re.fullmatch(r"[0-9a-f]+", run):
+        finished += [r"block-%s-\d{6}\.npy" % run, r"(sources|targets)-%s\.npy" % run]
+    for name in os.listdir(out):
+        if any(re.fullmatch(pattern, name) for pattern in finished):
+            os.remove(os.path.join(out, name))
+
+
 def read_manifest(out):
     with open(os.path.join(os.fspath(out), MANIFEST), encoding="utf-8") as f:
         manifest = json.load(f)
-    if manifest.get("format") != FORMAT:
+    if not isinstance(manifest, dict) or manifest.get("format") != FORMAT:
         raise ValueError("%s is not a viapath matrix manifest" % os.path.join(out, MANIFEST))
+    if manifest.get("version") != VERSION:
+        raise ValueError("%s: manifest version %r, this viapath reads %d (a matrix written by "
+                         "another version: compute it again)"
+                         % (os.path.join(out, MANIFEST), manifest.get("version"), VERSION))
     return manifest
+
+
+def _load_checked(out, name, digest, run):
+    """The array in out/name after checking that the file belongs to the run and
+    holds the bytes the manifest's checksum says."""
+    if not isinstance(name, str) or os.path.basename(name) != name or "-%s" % run not in name:
+        raise ValueError("%s: %r is no file of run %s" % (out, name, run))
+    with open(os.path.join(out, name), "rb") as f:
+        data = f.read()
+    if hashlib.sha256(data).hexdigest() != digest:
+        raise ValueError("%s: %s does not match the manifest's checksum (changed, or a file of "
+                         "another run under its name)" % (out, name))
+    return numpy.load(io.BytesIO(data), allow_pickle=False)
 
 
 def read(out):
     """The matrix written by matrix() into `out`, as one float32 array of shape
-    (rows, columns). FileNotFoundError for a missing block file, ValueError
-    when the blocks do not cover the rows or have the wrong shape."""
+    (rows, columns). FileNotFoundError for a missing block file; ValueError
+    when a file is not the one the manifest recorded (another run's, swapped or
+    changed: checked by SHA-256), when a block's sources are not its rows'
+    sources, or when the blocks do not cover the rows or have the wrong shape."""
+    out = os.fspath(out)
     manifest = read_manifest(out)
-    rows, cols = manifest["rows"], manifest["columns"]
+    run, rows, cols = manifest["run"], manifest["rows"], manifest["columns"]
+    sources = _load_checked(out, manifest["sources"], manifest["sources_sha256"], run)
+    targets = _load_checked(out, manifest["targets"], manifest["targets_sha256"], run)
+    if sources.shape != (rows,) or targets.shape != (cols,):
+        raise ValueError("%s: %d sources and %d targets, the manifest says %d x %d"
+                         % (out, sources.size, targets.size, rows, cols))
     cells = numpy.empty((rows, cols), dtype=numpy.float32)
     next_row = 0
     for block in sorted(manifest["blocks"], key=lambda b: b["row_start"]):
         start, end = block["row_start"], block["row_end"]
         if start != next_row:
             raise ValueError("%s: rows %d to %d are in no block" % (out, next_row, start))
-        part = numpy.load(os.path.join(os.fspath(out), block["file"]))
+        if block["sources"] != sources[start:end].tolist():
+            raise ValueError("%s: %s was computed for other sources than rows %d to %d"
+                             % (out, block["file"], start, end))
+        part = _load_checked(out, block["file"], block["sha256"], run)
         if part.shape != (end - start, cols) or part.dtype != numpy.float32:
             raise ValueError("%s: %s holds %s %s, not %d x %d float32" % (
                 out, block["file"], part.shape, part.dtype, end - start, cols))
