@@ -16,8 +16,8 @@
  * PosToID 7, ReadTopoFile 8, SaveStpFile 9.
  *
  * Lengths arrive as doubles and are stored, summed and compared as 32-bit
- * floats. A node that a search did not reach has the distance 1e38f (bit
- * pattern 0x7E967699, about 9.9999997e37) and no predecessor.
+ * floats. A node that a search did not reach has the distance
+ * VIAPATH_UNREACHED (1e38f, about 9.9999997e37) and no predecessor.
  *
  * Nothing a host passes can crash the library: no C++ exception ever leaves
  * one of these functions. When memory runs out the function reports the
@@ -55,6 +55,26 @@
 
 /* One byte: 1 is true, 0 is false. */
 typedef unsigned char viapath_bool;
+
+/* The distance of a node that the last search did not reach: 1e38 as a float
+ * (bit pattern 0x7E967699). A double from pv compares with it exactly:
+ * pv(n, 1) == VIAPATH_UNREACHED, never pv(n, 1) < 1e38 (the double 1e38 lies
+ * above it, so that test holds for unreached nodes too). */
+#define VIAPATH_UNREACHED 1e38f
+
+/* Link directions, for InsLink and LinkID (LinkID takes the first two). */
+#define VIAPATH_FORWARD 1    /* from nodeA to nodeB */
+#define VIAPATH_BACKWARD (-1) /* from nodeB to nodeA */
+#define VIAPATH_BOTH_WAYS 0  /* both ways (InsLink only) */
+
+/* The results pi and pv read: their mode argument. */
+#define VIAPATH_FORWARD_SEARCH 1   /* the last forward search (stp, or stps from nodeA) */
+#define VIAPATH_REVERSE_SEARCH (-1) /* the backward search of the last stps, toward nodeB */
+#define VIAPATH_VIA_LIST 0         /* the via list of the last stps */
+
+/* The tables SaveStpFile writes: its mode argument. */
+#define VIAPATH_PREDECESSORS 0 /* int32 cells: the predecessor ids */
+#define VIAPATH_DISTANCES 1    /* double cells: the distances */
 
 #ifdef __cplusplus
 extern "C" {

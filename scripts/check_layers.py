@@ -12,12 +12,15 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SRC = ROOT / "src"
 PUBLIC = {p.name for p in (ROOT / "include").glob("*.h")}
+# The nine functions' header is also the public home of the rules' values (the
+# unreached distance, the directions), which src/base/rules.h takes from it.
+RULES_HEADER = "viapath.h"
 
 EVERYTHING = {"base", "network", "paths", "files", "platform", "platform/posix",
-              "platform/win32", "engine", "ext", "jobs", "geo", "public"}
+              "platform/win32", "engine", "ext", "jobs", "geo", "public", "rules"}
 # The part of the tree a header belongs to -> the parts whose headers it may include.
 MAY_INCLUDE = {
-    "base": {"base"},
+    "base": {"base", "rules"},
     "network": {"base", "network"},
     "paths": {"base", "network", "paths"},
     "geo": {"base", "geo"},
@@ -54,7 +57,9 @@ def main():
             problems.append(f"src/{source}: folder not in the layer table")
             continue
         for target in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
-            if target in PUBLIC:
+            if target == RULES_HEADER:
+                used = "rules"
+            elif target in PUBLIC:
                 used = "public"
             elif (SRC / target).is_file():
                 used = part_of(target)

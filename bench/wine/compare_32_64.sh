@@ -39,8 +39,8 @@ if [ "${FLOOR_NO_BUILD:-0}" != 1 ]; then
       (cd "$root" && cmake --preset win32 >/dev/null && cmake --build --preset win32 -j4 --target viapath >/dev/null)
     fi
     # The host as a 32-bit Windows program; the library is the only thing that differs.
-    i686-w64-mingw32-g++-posix -O3 -std=c++17 -static -o "$wine_dir/viapath_floor_host.exe" \
-      "$root/bench/wine/floor_host.cpp"
+    i686-w64-mingw32-g++-posix -O3 -std=c++17 -static -I "$root/include" \
+      -o "$wine_dir/viapath_floor_host.exe" "$root/bench/wine/floor_host.cpp"
   fi
 fi
 [ $win32 = 1 ] && cp "${WIN32_DLL:-$root/build/win32/viapath.dll}" "$wine_dir/viapath.dll"

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     // The same reach, so that both passes do the same work.
     if (!lib.stp(static_cast<int>(sources[0] + 1))) return 5;
     std::size_t reached = 0;
-    for (std::uint32_t v = 0; v < a.nodes; ++v) reached += lib.pv(static_cast<int>(v + 1), 1) < 1e38;
+    for (std::uint32_t v = 0; v < a.nodes; ++v) reached += lib.pv(static_cast<int>(v + 1), 1) < VIAPATH_UNREACHED;
     if (reached != bfs(sources[0])) {
         std::fprintf(stderr, "reach differs: stp %zu, breadth-first %zu\n", reached, bfs(sources[0]));
         return 6;

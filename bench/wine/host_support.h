@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <vector>
 
+// For its named values (the unreached distance); the functions are bound below.
+#include "viapath.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #define VIAPATH_HOST_CALL __cdecl

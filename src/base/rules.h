@@ -6,14 +6,18 @@
 #include <cmath>
 #include <cstdint>
 
+#include "viapath.h"
+
 namespace viapath {
 
-// 1e38 as a float: the distance of every node that a search did not reach.
-constexpr float kUnreachedDistance = 1e38f;
+// The distance of every node that a search did not reach; the header gives
+// hosts the same value.
+constexpr float kUnreachedDistance = VIAPATH_UNREACHED;
 
-// The travel directions a link may have: 1 from a to b, -1 from b to a, 0 both.
+// The travel directions a link may have.
 inline bool validDirection(std::int32_t direction) {
-    return direction == 1 || direction == -1 || direction == 0;
+    return direction == VIAPATH_FORWARD || direction == VIAPATH_BACKWARD ||
+           direction == VIAPATH_BOTH_WAYS;
 }
 
 // The float stored for a length: the nearest one, an infinity of the same

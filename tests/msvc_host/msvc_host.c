@@ -105,7 +105,7 @@ static void checkRoutes(void) {
         checkDouble("pv(n, 1)", pv(tree[k].node, 1), tree[k].distance);
     }
     checkInt("pi(5, 1), unreached", pi(5, 1), -1);
-    checkDouble("pv(5, 1), unreached", pv(5, 1), (double)1e38f);
+    checkDouble("pv(5, 1), unreached", pv(5, 1), (double)VIAPATH_UNREACHED);
     checkInt("pi(42, 1), no such node", pi(42, 1), -2);
     checkDouble("pv(42, 1), no such node", pv(42, 1), -1.0);
 

@@ -345,7 +345,7 @@ TEST(Differential, DistancesBeyondTheBucketRingAgreeWithTheModel) {
             double farthest = 0;
             for (const std::int32_t v : ids) {
                 const double d = model.pv(v, 1);
-                if (d < 1e38) farthest = std::max(farthest, d);
+                if (d < kUnreachedDistance) farthest = std::max(farthest, d);
             }
             EXPECT_GT(farthest, 5 * ringReach) << "seed " << seed;
             const std::string d = reference::compareAnswers(engine, model, ids);

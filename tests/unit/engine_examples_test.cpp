@@ -17,6 +17,10 @@ std::uint32_t bitsOf(float f) {
 
 TEST(UnreachedDistance, HasTheBitPatternOf1e38f) {
     EXPECT_EQ(bitsOf(kUnreachedDistance), 0x7E967699u);
+    EXPECT_EQ(bitsOf(VIAPATH_UNREACHED), 0x7E967699u);
+    // Widened, as pv and the distance table give it: not the double 1e38.
+    EXPECT_EQ(static_cast<double>(VIAPATH_UNREACHED), 9.9999996802856925e+37);
+    EXPECT_LT(static_cast<double>(VIAPATH_UNREACHED), 1e38);
 }
 
 TEST(SearchExamples, EqualRoutesKeepTheFirstFound) {

@@ -120,7 +120,7 @@ struct UnusableCase {
 const UnusableCase kUnusable[] = {
     {"infinite length", {{1, 2, INFINITY}}, 2},
     {"length beyond the float range", {{1, 2, 1e300}}, 2},
-    {"length of exactly the unreached distance", {{1, 2, 1e38}}, 2},
+    {"length of exactly the unreached distance", {{1, 2, kUnreachedDistance}}, 2},
     {"sum that reaches the unreached distance", {{1, 2, 5e37}, {2, 3, 5e37}}, 3},
     {"sum that overflows", {{1, 2, 3e38}, {2, 3, 3e38}}, 3},
     {"negative length", {{1, 2, -1.0}}, 2},

@@ -17,7 +17,7 @@ namespace {
 
 using namespace testing_files;
 
-constexpr double kUnreachedWidened = 9.9999996802856925e+37;
+constexpr double kUnreachedWidened = VIAPATH_UNREACHED;
 
 struct Export {
     bool result;

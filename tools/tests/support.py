@@ -9,6 +9,7 @@ import atexit
 import heapq
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -65,7 +66,15 @@ def f32(x):
     return struct.unpack("<f", struct.pack("<f", x))[0]
 
 
-UNREACHED = f32(1e38)
+def header_float(name):
+    """A float constant of the library's header, as a C host reads it."""
+    header = os.path.join(os.path.dirname(__file__), "../../include/viapath.h")
+    with open(header, encoding="utf-8") as f:
+        found = re.search(r"^#define\s+%s\s+([0-9.e+-]+)f\b" % name, f.read(), re.MULTILINE)
+    return f32(float(found.group(1)))
+
+
+UNREACHED = header_float("VIAPATH_UNREACHED")
 
 
 def read_topo(path):

@@ -13,7 +13,6 @@ import viapath
 
 LINKS = networks.random_links(31, nodes=40, links=150)
 NODES = networks.nodes_of(LINKS)
-UNREACHED = 9.9999996802856925e+37  # the float nearest 1e38, widened to a double
 
 
 def read(path):
@@ -23,7 +22,7 @@ def read(path):
 
 @pytest.mark.parametrize("mode, expected", [
     (viapath.PREDECESSORS, struct.pack("<4i", 1, 1, -1, 2)),
-    (viapath.DISTANCES, struct.pack("<4d", 0.0, 2.5, UNREACHED, 0.0)),
+    (viapath.DISTANCES, struct.pack("<4d", 0.0, 2.5, viapath.UNREACHED, 0.0)),
 ])
 def test_a_hand_worked_table(lib, tmp_path, mode, expected):
     lib.add_link(7, 1, 2, 2.5)
@@ -49,7 +48,7 @@ def check_against_independent_search(data, mode):
         row = cells[r * n:(r + 1) * n]
         for node, cell in zip(NODES, row):
             if mode == 1:
-                assert cell == best[s].get(node, UNREACHED), (s, node)
+                assert cell == best[s].get(node, viapath.UNREACHED), (s, node)
             elif node == s:
                 assert cell == s
             elif node not in best[s]:

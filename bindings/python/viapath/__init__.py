@@ -26,11 +26,13 @@ from ._coords import LONLAT, PLANAR, coords_path
 from ._errors import Cancelled, ExtensionMissing, NoCoordinates
 from ._find import find_library
 from ._table import DISTANCES, PREDECESSORS
-from .library import BACKWARD, BOTH_WAYS, FORWARD, UNREACHED, Library
+from .library import (BACKWARD, BOTH_WAYS, FORWARD, FORWARD_SEARCH, REVERSE_SEARCH, UNREACHED,
+                      VIA_LIST, Library)
 
 __all__ = ["Library", "ExtensionMissing", "Cancelled", "NoCoordinates", "find_library",
-           "coords_path", "FORWARD", "BACKWARD", "BOTH_WAYS", "UNREACHED", "PLANAR", "LONLAT",
-           "PREDECESSORS", "DISTANCES", "__version__"]
+           "coords_path", "FORWARD", "BACKWARD", "BOTH_WAYS", "FORWARD_SEARCH", "REVERSE_SEARCH",
+           "VIA_LIST", "UNREACHED", "PLANAR", "LONLAT", "PREDECESSORS", "DISTANCES",
+           "__version__"]
 
 
 def _version():

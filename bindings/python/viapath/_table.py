@@ -5,7 +5,7 @@ import ctypes
 
 from . import _args, _errors
 
-PREDECESSORS, DISTANCES = 0, 1
+PREDECESSORS, DISTANCES = 0, 1  # VIAPATH_PREDECESSORS, VIAPATH_DISTANCES
 
 # cdecl on every platform, like the rest of the extended interface.
 PROGRESS_FN = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32)

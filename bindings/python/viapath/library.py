@@ -9,8 +9,11 @@ import tempfile
 from . import _args, _bulk, _coords, _errors, _files, _find, _geojson, _locks, _table
 from ._errors import ExtensionMissing
 
-FORWARD, BACKWARD, BOTH_WAYS = 1, -1, 0
-# The distance of a node the last search did not reach: 1e38 as a float.
+# The named values of include/viapath.h, which a Python package cannot
+# include (tests/test_header_values.py holds the two together).
+FORWARD, BACKWARD, BOTH_WAYS = 1, -1, 0  # VIAPATH_FORWARD, _BACKWARD, _BOTH_WAYS
+FORWARD_SEARCH, REVERSE_SEARCH, VIA_LIST = 1, -1, 0  # the modes of pi and pv
+# VIAPATH_UNREACHED: the distance of a node the last search did not reach.
 UNREACHED = struct.unpack("<f", struct.pack("<f", 1e38))[0]
 
 _b, _i, _d, _s = ctypes.c_ubyte, ctypes.c_int, ctypes.c_double, ctypes.c_char_p

@@ -6,6 +6,8 @@
 #include "call_thunks.h"
 #include "checks.h"
 #include "library.h"
+/* For its named values only: the functions are resolved by library.c. */
+#include "viapath.h"
 #if defined(__i386__)
 #include "typed_call_loop.h"
 #define DOUBLE_RESULT_PLACE "st(0)"
@@ -140,7 +142,7 @@ static void runDoubleResultChecks(const Library *lib) {
         {1, 1, 0.0},
         {2, 1, tenth},
         {3, 1, asStoredFloat(tenth + 2.5)},
-        {4, 1, 9.9999996802856925e+37},
+        {4, 1, VIAPATH_UNREACHED},
         {2, -1, 2.5},
         {2, 0, tenth + 2.5}, /* summed in double, not narrowed */
         {99, 1, -1.0},

@@ -9,9 +9,11 @@
 
 #include "checks.h"
 #include "library.h"
+/* For its named values only: the functions are resolved by library.c. */
+#include "viapath.h"
 
-/* UnreachedDistance: the float nearest to 1e38, widened to double. */
-static const double unreached = 9.9999996802856925e+37;
+/* The float nearest to 1e38, widened to double. */
+static const double unreached = VIAPATH_UNREACHED;
 
 typedef struct LinkRow {
     int linkId, nodeA, nodeB;
