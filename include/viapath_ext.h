@@ -8,10 +8,20 @@
  * viapath_ext.dll (the nine plus these); viapath.dll itself keeps exactly its
  * nine exports. Every name starts with viapath_. cdecl on every platform.
  *
- * The same rules as the nine: one network per loaded library, calls one at a
- * time (the matrix and the table export use threads of their own inside the
- * call and return when they are done), no exception ever crosses this
- * interface, and bad arguments give a status, never a crash.
+ * Networks: a viapath_network* is a handle on one network of its own (its
+ * links, the results of its last stp and stps, its coordinates), so one
+ * process can hold several. viapath_default_network() is the network of the
+ * nine functions: what ReadTopoFile and InsLink build, the extended calls see
+ * through that handle. Every call on a network is named viapath_net_* and
+ * takes the handle first; the handle-less calls of earlier versions
+ * (viapath_matrix, viapath_has_node, ...) are the same calls on the default
+ * network, and the nine functions have viapath_net_* forms for other ones
+ * (viapath_net_stp, viapath_net_ins_link, ...). A null handle gives
+ * VIAPATH_E_ARGUMENT (the nine's forms: their in-band failure value).
+ *
+ * No exception ever crosses this interface, and bad arguments give a status,
+ * never a crash. The matrix and the table export use threads of their own
+ * inside the call and return when they are done.
  *
  * Distances are exactly those of stp: the same float32 sums and ties.
  */
@@ -35,6 +45,59 @@ extern "C" {
 #define VIAPATH_E_CANCELLED (-5) /* a callback asked to stop; whole rows were delivered */
 #define VIAPATH_E_NO_COORDS (-6) /* no node has coordinates */
 #define VIAPATH_E_FORMAT (-7)    /* a file is not in the expected layout */
+#define VIAPATH_E_BUSY (-8)   /* a call re-entered a network that a call on it is using */
+#define VIAPATH_E_STALE (-9)  /* a hierarchy no longer matches its network */
+
+/* ---- Network handles ---------------------------------------------------- */
+
+typedef struct viapath_network viapath_network; /* opaque */
+
+/* A new, empty network; NULL when out of memory. */
+VIAPATH_API viapath_network* VIAPATH_CALL viapath_network_create(void);
+
+/* Frees a network made by viapath_network_create and everything it holds.
+ * NULL and the default network: nothing happens. No call may be using it. */
+VIAPATH_API void VIAPATH_CALL viapath_network_destroy(viapath_network* net);
+
+/* The network of the nine functions; the same handle every time, valid
+ * until the library is unloaded. */
+VIAPATH_API viapath_network* VIAPATH_CALL viapath_default_network(void);
+
+/* Adds `count` links in one call, link i being InsLink(link_ids[i],
+ * tails[i], heads[i], lengths[i], directions[i]): the network afterwards is
+ * the one that these InsLink calls in this order would leave (the same
+ * float32 lengths, ids, lists and ties), and the one ReadTopoFile of a file
+ * of these records leaves, at the speed of the latter. Refused whole
+ * (VIAPATH_E_ARGUMENT, nothing stored, viapath_last_error names the first
+ * one) when any direction is not 1, -1 or 0, where InsLink refuses the link;
+ * VIAPATH_E_MEMORY with nothing stored. A null array with count 0 is fine. */
+VIAPATH_API int VIAPATH_CALL viapath_network_add_links(viapath_network* net,
+                                                       const int32_t* link_ids,
+                                                       const int32_t* tails, const int32_t* heads,
+                                                       const double* lengths,
+                                                       const int32_t* directions, int32_t count);
+
+/* The nine functions on a network of the host's: the same arguments,
+ * results and failure values as the functions of viapath.h. */
+VIAPATH_API viapath_bool VIAPATH_CALL viapath_net_ins_link(viapath_network* net, int link_id,
+                                                           int node_a, int node_b, double length,
+                                                           int direction);
+VIAPATH_API viapath_bool VIAPATH_CALL viapath_net_stp(viapath_network* net, int source_node);
+VIAPATH_API viapath_bool VIAPATH_CALL viapath_net_stps(viapath_network* net, int node_a,
+                                                       int node_b);
+VIAPATH_API int VIAPATH_CALL viapath_net_pi(viapath_network* net, int node_id, int mode);
+VIAPATH_API double VIAPATH_CALL viapath_net_pv(viapath_network* net, int node_id, int mode);
+VIAPATH_API int VIAPATH_CALL viapath_net_link_id(viapath_network* net, int node_a, int node_b,
+                                                 int direction);
+VIAPATH_API int VIAPATH_CALL viapath_net_pos_to_id(viapath_network* net, double x, double y);
+VIAPATH_API viapath_bool VIAPATH_CALL viapath_net_read_topo_file(viapath_network* net,
+                                                                 const char* path);
+VIAPATH_API viapath_bool VIAPATH_CALL viapath_net_save_stp_file(viapath_network* net,
+                                                                const char* path, int mode);
+
+/* ---- Calls on a network ------------------------------------------------- *
+ * Each viapath_net_X(net, ...) below has a handle-less viapath_X(...) that is
+ * viapath_net_X(viapath_default_network(), ...). */
 
 /* The library's version, "MAJOR.MINOR.PATCH". */
 VIAPATH_API const char* VIAPATH_CALL viapath_version(void);
@@ -44,7 +107,9 @@ VIAPATH_API const char* VIAPATH_CALL viapath_version(void);
  * a success. Valid until the next extended call on the same thread. */
 VIAPATH_API const char* VIAPATH_CALL viapath_last_error(void);
 
-/* 1 when the node id is in the network, 0 otherwise. */
+/* 1 when the node id is in the network, 0 otherwise (a negative status
+ * when the call fails). */
+VIAPATH_API int VIAPATH_CALL viapath_net_has_node(viapath_network* net, int32_t node);
 VIAPATH_API int VIAPATH_CALL viapath_has_node(int32_t node);
 
 /* Not a failure: the node has no link to report (see viapath_tree_link). */
@@ -57,6 +122,8 @@ VIAPATH_API int VIAPATH_CALL viapath_has_node(int32_t node);
  * search did not reach; VIAPATH_E_NO_NODE for an unknown node. The answer
  * comes as a status beside the id because every 32-bit value is a link id a
  * host may use. */
+VIAPATH_API int VIAPATH_CALL viapath_net_tree_link(viapath_network* net, int32_t node,
+                                                   int32_t* link);
 VIAPATH_API int VIAPATH_CALL viapath_tree_link(int32_t node, int32_t* link);
 
 /* Called once per source row, in source order, on the calling thread:
@@ -73,11 +140,19 @@ typedef int(VIAPATH_CALL* viapath_row_fn)(void* user, int32_t row, const float* 
  * changes the results of the host's last stp or stps.
  * VIAPATH_E_NO_NODE (nothing delivered) when any source or target is not in
  * the network. */
+VIAPATH_API int VIAPATH_CALL viapath_net_matrix_rows(viapath_network* net,
+                                                     const int32_t* sources, int32_t source_count,
+                                                     const int32_t* targets, int32_t target_count,
+                                                     int threads, viapath_row_fn on_row,
+                                                     void* user);
 VIAPATH_API int VIAPATH_CALL viapath_matrix_rows(const int32_t* sources, int32_t source_count,
                                                  const int32_t* targets, int32_t target_count,
                                                  int threads, viapath_row_fn on_row, void* user);
 
 /* The same into `out` (source_count * target_count floats, row-major). */
+VIAPATH_API int VIAPATH_CALL viapath_net_matrix(viapath_network* net, const int32_t* sources,
+                                                int32_t source_count, const int32_t* targets,
+                                                int32_t target_count, int threads, float* out);
 VIAPATH_API int VIAPATH_CALL viapath_matrix(const int32_t* sources, int32_t source_count,
                                             const int32_t* targets, int32_t target_count,
                                             int threads, float* out);
@@ -96,6 +171,9 @@ typedef int(VIAPATH_CALL* viapath_progress_fn)(void* user, int32_t rows_done, in
  * VIAPATH_OK when the whole table was written, VIAPATH_E_CANCELLED when the
  * callback stopped it (whole rows stay in the file), VIAPATH_E_IO with the
  * reason in viapath_last_error when the file could not be written. */
+VIAPATH_API int VIAPATH_CALL viapath_net_save_table(viapath_network* net, const char* path,
+                                                    int mode, int threads,
+                                                    viapath_progress_fn progress, void* user);
 VIAPATH_API int VIAPATH_CALL viapath_save_table(const char* path, int mode, int threads,
                                                 viapath_progress_fn progress, void* user);
 
@@ -106,18 +184,27 @@ VIAPATH_API int VIAPATH_CALL viapath_save_table(const char* path, int mode, int 
 #define VIAPATH_COORDS_LONLAT 1
 
 /* Sets the coordinates of `count` nodes (replacing earlier ones of the same
- * ids) and the kind of all coordinates. Ids need not be in the network yet. */
+ * ids) and the kind of all coordinates. Ids need not be in the network yet.
+ * Each network has coordinates of its own. */
+VIAPATH_API int VIAPATH_CALL viapath_net_set_coords(viapath_network* net, const int32_t* nodes,
+                                                    const double* x, const double* y,
+                                                    int32_t count, int kind);
 VIAPATH_API int VIAPATH_CALL viapath_set_coords(const int32_t* nodes, const double* x,
                                                 const double* y, int32_t count, int kind);
 
 /* Reads a coordinates file (layout in docs/formats.md) as viapath_set_coords. */
+VIAPATH_API int VIAPATH_CALL viapath_net_load_coords(viapath_network* net, const char* path);
 VIAPATH_API int VIAPATH_CALL viapath_load_coords(const char* path);
 
 /* The coordinates of one node: VIAPATH_OK, or VIAPATH_E_NO_NODE when it has none. */
+VIAPATH_API int VIAPATH_CALL viapath_net_node_coords(viapath_network* net, int32_t node,
+                                                     double* x, double* y);
 VIAPATH_API int VIAPATH_CALL viapath_node_coords(int32_t node, double* x, double* y);
 
 /* The node with coordinates nearest to (x, y) by the coordinates' kind (ties:
  * the smaller id), and its distance. VIAPATH_E_NO_COORDS when none has any. */
+VIAPATH_API int VIAPATH_CALL viapath_net_nearest_node(viapath_network* net, double x, double y,
+                                                      int32_t* node, double* distance);
 VIAPATH_API int VIAPATH_CALL viapath_nearest_node(double x, double y, int32_t* node,
                                                   double* distance);
 
@@ -154,6 +241,8 @@ typedef struct viapath_topology_report {
  * examined, so bad_direction and links_stored are 0); VIAPATH_E_MEMORY; and
  * VIAPATH_E_ARGUMENT for a null path or a `size` below the minimum (nothing
  * read). On every failure the network is as it was. */
+VIAPATH_API int VIAPATH_CALL viapath_net_read_topology(viapath_network* net, const char* path,
+                                                       viapath_topology_report* report);
 VIAPATH_API int VIAPATH_CALL viapath_read_topology(const char* path, viapath_topology_report* report);
 
 #ifdef __cplusplus

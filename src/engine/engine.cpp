@@ -3,6 +3,7 @@
 #include <limits>
 #include <new>
 
+#include "engine/search_room.h"
 #include "network/growth.h"
 
 namespace viapath {
@@ -12,7 +13,34 @@ bool Engine::insLink(std::int32_t linkId, std::int32_t nodeA, std::int32_t nodeB
     try {
         // The searches' room before the link: a failure leaves nothing stored.
         reserveSearchRoom(network_.nodes().size() + 2, network_.forward().entryCount() + 2);
-        return network_.insertLink(linkId, nodeA, nodeB, length, direction);
+        const bool stored = network_.insertLink(linkId, nodeA, nodeB, length, direction);
+        if (stored) changed();
+        return stored;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool Engine::readTopoFile(const char* path) noexcept {
+    SearchRoom room(*this);
+    const bool loaded = readTopologyFile(network_, path, &room);
+    if (loaded) changed();
+    return loaded;
+}
+
+TopologyLoad Engine::loadTopology(const char* path, TopologyCounts* counts) noexcept {
+    SearchRoom room(*this);
+    const TopologyLoad result = loadTopologyFile(network_, path, counts, &room);
+    if (result == TopologyLoad::kLoaded) changed();
+    return result;
+}
+
+bool Engine::addLinks(std::vector<LinkInput>& links) noexcept {
+    try {
+        SearchRoom room(*this);
+        storeLinks(network_, links, &room);
+        changed();
+        return true;
     } catch (...) {
         return false;
     }

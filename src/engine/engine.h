@@ -1,19 +1,41 @@
-// The whole state of one library instance: the network, the results of the
-// last searches, the via list and the position registry, with the operations
-// behind the exported functions. The exports use one process-wide instance;
-// tests make as many fresh ones as they like.
+// The whole state of one network of the library: the network, the results of
+// the last searches, the via list and the position registry, with the
+// operations behind the exported functions. Each network handle holds one;
+// the nine functions use the default handle's, tests make as many fresh ones
+// as they like.
 //
 // No member lets an exception escape: failures are the reserved results.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
+#include "files/topology_reader.h"
 #include "network/network.h"
 #include "network/position_registry.h"
 #include "paths/search.h"
 #include "paths/via_list.h"
 
 namespace viapath {
+
+// A counter that other threads may read while its owner changes the network
+// (which the thread rules forbid, so the answer is only ever "changed");
+// moved with its Engine.
+class ChangeCount {
+public:
+    ChangeCount() = default;
+    ChangeCount(ChangeCount&& other) noexcept : value_(other.value()) {}
+    ChangeCount& operator=(ChangeCount&& other) noexcept {
+        value_.store(other.value(), std::memory_order_release);
+        return *this;
+    }
+    std::uint64_t value() const noexcept { return value_.load(std::memory_order_acquire); }
+    void advance() noexcept { value_.fetch_add(1, std::memory_order_acq_rel); }
+
+private:
+    std::atomic<std::uint64_t> value_{0};
+};
 
 class Engine {
 public:
@@ -26,6 +48,19 @@ public:
     std::int32_t linkId(std::int32_t nodeA, std::int32_t nodeB,
                         std::int32_t direction) const noexcept;
     std::int32_t posToId(double x, double y) noexcept;
+
+    // ReadTopoFile (with its notice), and the reader without the notice.
+    bool readTopoFile(const char* path) noexcept;
+    TopologyLoad loadTopology(const char* path, TopologyCounts* counts) noexcept;
+    // Stores `links` as a file's records are stored (the caller has refused
+    // bad directions); false when out of memory, with nothing stored. The
+    // array serves as scratch.
+    bool addLinks(std::vector<LinkInput>& links) noexcept;
+
+    // Counts the changes of the network: every insertion and every load that
+    // stored links moves it on, so that what was derived from the network
+    // (a hierarchy) can tell it no longer matches.
+    std::uint64_t generation() const noexcept { return generation_.value(); }
 
     Network& network() { return network_; }
     const Network& network() const { return network_; }
@@ -47,6 +82,7 @@ private:
     // lists when there is no memory to lay the form out.
     void search(LinkStore& links, NodeIndex source, SearchResults& results) noexcept;
     std::int32_t viaQuery(std::int32_t mode) const noexcept;
+    void changed() noexcept { generation_.advance(); }
 
     Network network_;
     SearchResults forward_;
@@ -55,6 +91,7 @@ private:
     std::size_t viaRoom_ = 0;  // nodes the via list has room for
     PositionRegistry positions_;
     ShortestPathSearch search_;
+    ChangeCount generation_;
 };
 
 }  // namespace viapath

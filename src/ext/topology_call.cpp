@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "engine/search_room.h"
 #include "ext/guarded_call.h"
 #include "files/topology_format.h"
 #include "files/topology_reader.h"
@@ -69,8 +68,7 @@ int readTopology(Engine& engine, const char* path, viapath_topology_report* repo
             return fail(VIAPATH_E_ARGUMENT, "report size %u is below %d: set it to sizeof the report",
                         static_cast<unsigned>(report->size), VIAPATH_TOPOLOGY_REPORT_MIN_SIZE);
         TopologyCounts counts;
-        SearchRoom room(engine);
-        const TopologyLoad result = loadTopologyFile(engine.network(), path, &counts, &room);
+        const TopologyLoad result = engine.loadTopology(path, &counts);
         fill(report, counts, engine.network());
         return statusOf(result, counts, path);
     });

@@ -163,6 +163,15 @@ std::size_t reserveFor(Network& net, const std::vector<LinkInput>& links) {
 
 }  // namespace
 
+void storeLinks(Network& network, std::vector<LinkInput>& links, LoadRoom* room) {
+    const std::size_t created = reserveFor(network, links);
+    if (room != nullptr)
+        room->reserve(network.nodes().size() + created,
+                      network.forward().entryCount() +
+                          network.entriesPerGraphOf(links.data(), links.size()));
+    network.insertReservedLinks(links.data(), links.size());
+}
+
 TopologyLoad loadTopologyFile(Network& network, const char* path, TopologyCounts* counts,
                               LoadRoom* room) noexcept {
     TopologyCounts unasked;
@@ -211,12 +220,7 @@ TopologyLoad loadTopologyFile(Network& network, const char* path, TopologyCounts
         }
         c.badDirection = c.records - static_cast<std::int64_t>(links.size());
 
-        const std::size_t created = reserveFor(network, links);
-        if (room != nullptr)
-            room->reserve(network.nodes().size() + created,
-                          network.forward().entryCount() +
-                              network.entriesPerGraphOf(links.data(), links.size()));
-        network.insertReservedLinks(links.data(), links.size());
+        storeLinks(network, links, room);
         c.linksStored = static_cast<std::int64_t>(links.size());
         return TopologyLoad::kLoaded;
     } catch (...) {

@@ -29,10 +29,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace viapath {
 
 class Network;
+struct LinkInput;
 
 enum class TopologyLoad {
     kLoaded,       // every record processed
@@ -68,6 +70,12 @@ public:
 protected:
     ~LoadRoom() = default;
 };
+
+// Stores links as a file's records are stored (every direction valid):
+// room for their nodes, `room` asked, then all of them in one bulk
+// insertion. Throws std::bad_alloc with nothing stored. `links` serves as
+// scratch (see Network::insertReservedLinks).
+void storeLinks(Network& network, std::vector<LinkInput>& links, LoadRoom* room);
 
 // The reader itself, without any notice to a user; fills `counts` when given.
 TopologyLoad loadTopologyFile(Network& network, const char* path, TopologyCounts* counts = nullptr,

@@ -30,7 +30,33 @@ struct ExtLibrary {
     VIAPATH_EXT_FUNCTION(viapath_set_coords)                                                       \
     VIAPATH_EXT_FUNCTION(viapath_load_coords)                                                      \
     VIAPATH_EXT_FUNCTION(viapath_node_coords)                                                      \
-    VIAPATH_EXT_FUNCTION(viapath_nearest_node)
+    VIAPATH_EXT_FUNCTION(viapath_nearest_node)                                                     \
+    VIAPATH_EXT_FUNCTION(ReadTopoFile)                                                             \
+    VIAPATH_EXT_FUNCTION(LinkID)                                                                   \
+    VIAPATH_EXT_FUNCTION(viapath_network_create)                                                   \
+    VIAPATH_EXT_FUNCTION(viapath_network_destroy)                                                  \
+    VIAPATH_EXT_FUNCTION(viapath_default_network)                                                  \
+    VIAPATH_EXT_FUNCTION(viapath_network_add_links)                                                \
+    VIAPATH_EXT_FUNCTION(viapath_net_ins_link)                                                     \
+    VIAPATH_EXT_FUNCTION(viapath_net_stp)                                                          \
+    VIAPATH_EXT_FUNCTION(viapath_net_stps)                                                         \
+    VIAPATH_EXT_FUNCTION(viapath_net_pi)                                                           \
+    VIAPATH_EXT_FUNCTION(viapath_net_pv)                                                           \
+    VIAPATH_EXT_FUNCTION(viapath_net_link_id)                                                      \
+    VIAPATH_EXT_FUNCTION(viapath_net_pos_to_id)                                                    \
+    VIAPATH_EXT_FUNCTION(viapath_net_read_topo_file)                                               \
+    VIAPATH_EXT_FUNCTION(viapath_net_save_stp_file)                                                \
+    VIAPATH_EXT_FUNCTION(viapath_net_has_node)                                                     \
+    VIAPATH_EXT_FUNCTION(viapath_net_tree_link)                                                    \
+    VIAPATH_EXT_FUNCTION(viapath_net_matrix_rows)                                                  \
+    VIAPATH_EXT_FUNCTION(viapath_net_matrix)                                                       \
+    VIAPATH_EXT_FUNCTION(viapath_net_save_table)                                                   \
+    VIAPATH_EXT_FUNCTION(viapath_net_set_coords)                                                   \
+    VIAPATH_EXT_FUNCTION(viapath_net_load_coords)                                                  \
+    VIAPATH_EXT_FUNCTION(viapath_net_node_coords)                                                  \
+    VIAPATH_EXT_FUNCTION(viapath_net_nearest_node)                                                 \
+    VIAPATH_EXT_FUNCTION(viapath_net_read_topology)                                                \
+    VIAPATH_EXT_FUNCTION(viapath_read_topology)
     VIAPATH_EXT_FUNCTIONS
 #undef VIAPATH_EXT_FUNCTION
 

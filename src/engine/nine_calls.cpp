@@ -1,0 +1,62 @@
+#include "engine/nine_calls.h"
+
+#include "engine/network_handle.h"
+#include "files/table_export.h"
+
+namespace viapath::nine {
+namespace {
+
+// Runs `call`, giving `failure` for anything it throws; a bool result
+// becomes the exports' one-byte boolean.
+template <class Result, class Call>
+Result guarded(Result failure, Call call) noexcept {
+    try {
+        return static_cast<Result>(call());
+    } catch (...) {
+        return failure;
+    }
+}
+
+}  // namespace
+
+viapath_bool insLink(viapath_network& net, int linkId, int nodeA, int nodeB, double length,
+                     int direction) noexcept {
+    return guarded(kFalse, [&] { return net.engine.insLink(linkId, nodeA, nodeB, length, direction); });
+}
+
+viapath_bool stp(viapath_network& net, int sourceNode) noexcept {
+    return guarded(kFalse, [&] { return net.engine.stp(sourceNode); });
+}
+
+viapath_bool stps(viapath_network& net, int nodeA, int nodeB) noexcept {
+    return guarded(kFalse, [&] { return net.engine.stps(nodeA, nodeB); });
+}
+
+int pi(viapath_network& net, int nodeId, int mode) noexcept {
+    return guarded(kPiFailure, [&] { return net.engine.pi(nodeId, mode); });
+}
+
+double pv(viapath_network& net, int nodeId, int mode) noexcept {
+    return guarded(kPvFailure, [&] { return net.engine.pv(nodeId, mode); });
+}
+
+int linkId(viapath_network& net, int nodeA, int nodeB, int direction) noexcept {
+    return guarded(kLinkIdFailure, [&] { return net.engine.linkId(nodeA, nodeB, direction); });
+}
+
+int posToId(viapath_network& net, double x, double y) noexcept {
+    return guarded(kPosToIdFailure, [&] { return net.engine.posToId(x, y); });
+}
+
+viapath_bool readTopoFile(viapath_network& net, const char* path) noexcept {
+    return guarded(kFalse, [&] { return net.engine.readTopoFile(path); });
+}
+
+viapath_bool saveStpFile(viapath_network& net, const char* path, int mode) noexcept {
+    return guarded(kFalse, [&] {
+        Engine& engine = net.engine;
+        return viapath::saveStpFile(engine.network(), engine.forwardResults(), path, mode);
+    });
+}
+
+}  // namespace viapath::nine
