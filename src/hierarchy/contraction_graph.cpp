@@ -1,0 +1,66 @@
+#include "hierarchy/contraction_graph.h"
+
+#include <algorithm>
+
+#include "base/rules.h"
+
+namespace viapath {
+
+ContractionGraph::ContractionGraph(const LinkStore& links, const LengthScale& scale)
+    : out_(links.nodeCount()), in_(links.nodeCount()) {
+    for (NodeIndex v = 0; v < links.nodeCount(); ++v) {
+        links.forEachLink(v, [&](const ListEntry& entry) {
+            if (usableArc(v, entry.to, entry.length)) {
+                const ContractionEdge edge{entry.to, kNoNode, scale.toExact(entry.length),
+                                           entry.linkId};
+                merge(out_[v], edge);
+            }
+            return true;
+        });
+    }
+    for (NodeIndex v = 0; v < out_.size(); ++v)
+        for (const ContractionEdge& e : out_[v]) in_[e.other].push_back({v, e.middle, e.length, e.linkId});
+}
+
+bool ContractionGraph::merge(std::vector<ContractionEdge>& list, const ContractionEdge& edge) {
+    for (ContractionEdge& old : list) {
+        if (old.other != edge.other) continue;
+        if (edge.length >= old.length) return false;
+        old = edge;
+        return true;
+    }
+    list.push_back(edge);
+    return true;
+}
+
+void ContractionGraph::detach(NodeIndex v) {
+    auto dropFrom = [v](std::vector<ContractionEdge>& list) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [v](const ContractionEdge& e) { return e.other == v; }),
+                   list.end());
+    };
+    for (const ContractionEdge& e : out_[v]) dropFrom(in_[e.other]);
+    for (const ContractionEdge& e : in_[v]) dropFrom(out_[e.other]);
+}
+
+void ContractionGraph::addShortcut(NodeIndex from, NodeIndex to, NodeIndex middle,
+                                   ExactLength length) {
+    if (merge(out_[from], {to, middle, length, 0})) {
+        // The reverse list mirrors the forward one: replace or add there too.
+        ContractionEdge mirror{from, middle, length, 0};
+        for (ContractionEdge& old : in_[to]) {
+            if (old.other == from) {
+                old = mirror;
+                return;
+            }
+        }
+        in_[to].push_back(mirror);
+    }
+}
+
+void ContractionGraph::release(NodeIndex v) {
+    std::vector<ContractionEdge>().swap(out_[v]);
+    std::vector<ContractionEdge>().swap(in_[v]);
+}
+
+}  // namespace viapath

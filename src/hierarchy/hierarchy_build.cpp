@@ -1,0 +1,284 @@
+#include "hierarchy/hierarchy_build.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "base/rules.h"
+#include "hierarchy/contraction_graph.h"
+#include "hierarchy/parallel_for.h"
+#include "hierarchy/witness_search.h"
+
+namespace viapath {
+namespace {
+
+// Witness searches settle this many nodes at most: fewer while estimating a
+// priority, where a missed witness only makes the estimate pessimistic.
+constexpr unsigned kEstimateSettled = 60;
+constexpr unsigned kContractSettled = 400;
+constexpr std::size_t kChunk = 64;
+
+struct Shortcut {
+    NodeIndex from, to;
+    ExactLength length;
+};
+
+// A fixed scramble of node indices that breaks ties between equal
+// priorities without favouring any part of a numbered grid.
+std::uint32_t scramble(std::uint32_t v) {
+    v ^= v >> 16;
+    v *= 0x7feb352du;
+    v ^= v >> 15;
+    v *= 0x846ca68bu;
+    return v ^ (v >> 16);
+}
+
+class Contraction {
+public:
+    Contraction(const LinkStore& links, const LengthScale& scale, unsigned threads)
+        : graph_(links, scale),
+          threads_(std::max(1u, threads)),
+          priority_(graph_.nodeCount(), 0),
+          depth_(graph_.nodeCount(), 0),
+          contractedNeighbours_(graph_.nodeCount(), 0),
+          inRound_(graph_.nodeCount(), 0) {
+        for (unsigned t = 0; t < threads_; ++t)
+            searches_.push_back(std::make_unique<WitnessSearch>(graph_.nodeCount()));
+    }
+
+    bool run(const HierarchyBuildOptions& options, Hierarchy& out);
+
+private:
+    // The shortcuts contracting v needs, given the nodes to skip.
+    template <class Skip, class Emit>
+    void shortcutsOf(NodeIndex v, unsigned maxSettled, WitnessSearch& search, Skip skip,
+                     Emit emit) const;
+    std::int64_t estimate(NodeIndex v, WitnessSearch& search) const;
+    bool before(NodeIndex a, NodeIndex b) const {
+        if (priority_[a] != priority_[b]) return priority_[a] < priority_[b];
+        const std::uint32_t sa = scramble(a), sb = scramble(b);
+        return sa != sb ? sa < sb : a < b;
+    }
+    bool lowestAmongNeighbours(NodeIndex v) const;
+    void keepEdges(NodeIndex v, std::vector<HierarchyEdge>& kept) const;
+
+    ContractionGraph graph_;
+    unsigned threads_;
+    std::vector<std::int64_t> priority_;
+    std::vector<std::uint32_t> depth_;
+    std::vector<std::uint32_t> contractedNeighbours_;
+    std::vector<char> inRound_;
+    std::vector<std::unique_ptr<WitnessSearch>> searches_;
+};
+
+template <class Skip, class Emit>
+void Contraction::shortcutsOf(NodeIndex v, unsigned maxSettled, WitnessSearch& search, Skip skip,
+                              Emit emit) const {
+    const std::vector<ContractionEdge>& outs = graph_.out(v);
+    for (const ContractionEdge& in : graph_.in(v)) {
+        const NodeIndex u = in.other;
+        ExactLength limit = 0;
+        bool target = false;
+        for (const ContractionEdge& o : outs) {
+            if (o.other == u) continue;
+            limit = std::max(limit, in.length + o.length);
+            target = true;
+        }
+        if (!target) continue;
+        search.run(graph_, u, limit, maxSettled, skip);
+        for (const ContractionEdge& o : outs) {
+            if (o.other == u) continue;
+            const ExactLength through = in.length + o.length;
+            if (search.distance(o.other) > through) emit(Shortcut{u, o.other, through});
+        }
+    }
+}
+
+std::int64_t Contraction::estimate(NodeIndex v, WitnessSearch& search) const {
+    std::int64_t added = 0;
+    shortcutsOf(v, kEstimateSettled, search, [v](NodeIndex x) { return x == v; },
+                [&added](const Shortcut&) { ++added; });
+    const std::int64_t removed =
+        static_cast<std::int64_t>(graph_.in(v).size() + graph_.out(v).size());
+    return 2 * (added - removed) + contractedNeighbours_[v] + depth_[v];
+}
+
+bool Contraction::lowestAmongNeighbours(NodeIndex v) const {
+    for (const ContractionEdge& e : graph_.out(v))
+        if (!before(v, e.other)) return false;
+    for (const ContractionEdge& e : graph_.in(v))
+        if (!before(v, e.other)) return false;
+    return true;
+}
+
+void Contraction::keepEdges(NodeIndex v, std::vector<HierarchyEdge>& kept) const {
+    auto edgeOf = [](const ContractionEdge& e, std::uint64_t way) {
+        const bool shortcut = e.middle != kNoNode;
+        return HierarchyEdge{e.other,
+                             shortcut ? e.middle : static_cast<std::uint32_t>(e.linkId),
+                             e.length | way | (shortcut ? HierarchyEdge::kShortcut : 0)};
+    };
+    const std::size_t ups = graph_.out(v).size();
+    for (const ContractionEdge& e : graph_.out(v)) kept.push_back(edgeOf(e, HierarchyEdge::kUp));
+    for (const ContractionEdge& e : graph_.in(v)) {
+        const HierarchyEdge down = edgeOf(e, HierarchyEdge::kDown);
+        bool merged = false;
+        for (std::size_t i = 0; i < ups && !merged; ++i) {
+            HierarchyEdge& up = kept[i];
+            if (up.head == down.head && up.data == down.data &&
+                (up.bits & ~HierarchyEdge::kUp) == (down.bits & ~HierarchyEdge::kDown)) {
+                up.bits |= HierarchyEdge::kDown;
+                merged = true;
+            }
+        }
+        if (!merged) kept.push_back(down);
+    }
+}
+
+bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
+    const std::size_t n = graph_.nodeCount();
+    parallelFor(n, threads_, kChunk, [&](std::size_t v, unsigned worker) {
+        priority_[v] = estimate(static_cast<NodeIndex>(v), *searches_[worker]);
+    });
+    std::vector<NodeIndex> remaining(n);
+    for (std::size_t v = 0; v < n; ++v) remaining[v] = static_cast<NodeIndex>(v);
+    std::vector<std::vector<HierarchyEdge>> kept(n);
+    out.rank.assign(n, 0);
+    std::uint32_t nextRank = 0;
+    std::vector<char> chosenFlag(n, 0);
+    std::vector<NodeIndex> chosen, neighbours;
+    std::vector<std::vector<Shortcut>> shortcuts;
+    std::vector<char> neighbourFlag(n, 0);
+    while (!remaining.empty()) {
+        parallelFor(remaining.size(), threads_, kChunk * 16, [&](std::size_t i, unsigned) {
+            chosenFlag[remaining[i]] = lowestAmongNeighbours(remaining[i]);
+        });
+        chosen.clear();
+        std::size_t left = 0;
+        for (NodeIndex v : remaining) {
+            if (chosenFlag[v]) {
+                chosen.push_back(v);
+                inRound_[v] = 1;
+            } else {
+                remaining[left++] = v;
+            }
+        }
+        remaining.resize(left);
+        shortcuts.resize(std::max(shortcuts.size(), chosen.size()));
+        parallelFor(chosen.size(), threads_, kChunk / 8, [&](std::size_t i, unsigned worker) {
+            shortcuts[i].clear();
+            shortcutsOf(chosen[i], kContractSettled, *searches_[worker],
+                        [this](NodeIndex x) { return inRound_[x] != 0; },
+                        [&](const Shortcut& s) { shortcuts[i].push_back(s); });
+        });
+        neighbours.clear();
+        auto touch = [&](NodeIndex x, NodeIndex v) {
+            depth_[x] = std::max(depth_[x], depth_[v] + 1);
+            ++contractedNeighbours_[x];
+            if (!neighbourFlag[x]) {
+                neighbourFlag[x] = 1;
+                neighbours.push_back(x);
+            }
+        };
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            const NodeIndex v = chosen[i];
+            out.rank[v] = nextRank++;
+            keepEdges(v, kept[v]);
+            for (const ContractionEdge& e : graph_.out(v)) touch(e.other, v);
+            for (const ContractionEdge& e : graph_.in(v)) touch(e.other, v);
+            graph_.detach(v);
+            graph_.release(v);
+            for (const Shortcut& s : shortcuts[i]) graph_.addShortcut(s.from, s.to, v, s.length);
+            inRound_[v] = 0;
+            chosenFlag[v] = 0;
+        }
+        parallelFor(neighbours.size(), threads_, kChunk / 4, [&](std::size_t i, unsigned worker) {
+            priority_[neighbours[i]] = estimate(neighbours[i], *searches_[worker]);
+        });
+        for (NodeIndex x : neighbours) neighbourFlag[x] = 0;
+        if (options.progress && !options.progress(n - remaining.size(), n)) return false;
+    }
+    out.firstEdge.assign(n + 1, 0);
+    std::size_t total = 0;
+    for (std::size_t v = 0; v < n; ++v) {
+        out.firstEdge[v] = static_cast<std::uint32_t>(total);
+        total += kept[v].size();
+    }
+    out.firstEdge[n] = static_cast<std::uint32_t>(total);
+    out.edges.clear();
+    out.edges.reserve(total);
+    for (std::size_t v = 0; v < n; ++v) {
+        out.edges.insert(out.edges.end(), kept[v].begin(), kept[v].end());
+        std::vector<HierarchyEdge>().swap(kept[v]);
+    }
+    return true;
+}
+
+// A bound on every finite shortest distance: a shortest route climbs from
+// its source to its highest node m and then descends, so it is no longer
+// than the longest climb ending at m plus the longest descent from m.
+ExactLength distanceBound(const Hierarchy& h) {
+    const std::size_t n = h.nodeCount();
+    std::vector<NodeIndex> byRank(n);
+    for (std::size_t v = 0; v < n; ++v) byRank[h.rank[v]] = static_cast<NodeIndex>(v);
+    std::vector<ExactLength> climb(n, 0), descent(n, 0);
+    auto add = [](ExactLength a, ExactLength b) {
+        return std::min<ExactLength>(HierarchyEdge::kMaxLength, a + b);
+    };
+    ExactLength bound = 0;
+    for (const NodeIndex v : byRank) {
+        // Every edge into v from below was seen before v: its bounds are final.
+        bound = std::max(bound, add(climb[v], descent[v]));
+        for (std::uint32_t i = h.firstEdge[v]; i < h.firstEdge[v + 1]; ++i) {
+            const HierarchyEdge& e = h.edges[i];
+            ExactLength& up = climb[e.head];
+            ExactLength& down = descent[e.head];
+            if (e.up()) up = std::max(up, add(climb[v], e.length()));
+            if (e.down()) down = std::max(down, add(descent[v], e.length()));
+        }
+    }
+    return bound;
+}
+
+}  // namespace
+
+HierarchyBuildStatus buildHierarchy(const LinkStore& links, const HierarchyBuildOptions& options,
+                                    Hierarchy& out) {
+    out = Hierarchy{};
+    LengthScale scale;
+    bool integral = true;
+    const std::size_t n = links.nodeCount();
+    for (NodeIndex v = 0; v < n; ++v) {
+        links.forEachLink(v, [&](const ListEntry& entry) {
+            if (usableArc(v, entry.to, entry.length)) {
+                scale.widen(entry.length);
+                integral = integral && std::floor(entry.length) == entry.length;
+            }
+            return true;
+        });
+    }
+    // Every route is at most as long as all arcs together: when that sum
+    // fits, so does every sum a search forms of two climbs.
+    ExactLength sum = 0;
+    bool fits = true;
+    for (NodeIndex v = 0; v < n && fits; ++v) {
+        links.forEachLink(v, [&](const ListEntry& entry) {
+            if (!usableArc(v, entry.to, entry.length)) return true;
+            const ExactLength units = scale.toExact(entry.length);
+            fits = units <= HierarchyEdge::kMaxLength / 2 && sum + units <= HierarchyEdge::kMaxLength / 2;
+            sum += fits ? units : 0;
+            return fits;
+        });
+    }
+    if (!fits) return HierarchyBuildStatus::kTooWide;
+    Hierarchy built;
+    built.scale = scale;
+    built.integralLengths = integral;
+    Contraction contraction(links, scale, options.threads);
+    if (!contraction.run(options, built)) return HierarchyBuildStatus::kCancelled;
+    built.distanceBound = distanceBound(built);
+    out = std::move(built);
+    return HierarchyBuildStatus::kDone;
+}
+
+}  // namespace viapath
