@@ -7,6 +7,8 @@ set -euo pipefail
 want=(cmake g++ make googletest libgtest-dev xz-utils python3 liblzma-dev zlib1g-dev)
 # The check of the installed tree: pkg-config, readelf.
 want+=(pkgconf binutils)
+# viapath serve: the HTTP library and JSON; its map page's test in headless Chromium.
+want+=(libcpp-httplib-dev nlohmann-json3-dev chromium chromium-driver python3-selenium)
 if [[ "${1:-}" == "--all" ]]; then
   want+=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth)
   # The host examples in other languages and the Python binding's tests.

@@ -15,5 +15,6 @@ int runTable(Args& args);
 int runDemo(Args& args);
 int runMatrix(Args& args);
 int runDraw(Args& args);
+int runServe(Args& args);
 
 }  // namespace tool

@@ -1,0 +1,34 @@
+// What the server keeps of the network beside the library: each node's
+// coordinates (for geometries without a library call) and the links to draw
+// on the map page, read once at start-up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "topology.h"
+
+namespace serve {
+
+class NetworkView {
+public:
+    // Reads the coordinates of the links' nodes from the library (loaded
+    // before); links without coordinates at both ends are not drawn.
+    NetworkView(const std::vector<tool::Link>& links, bool lonLat);
+
+    bool lonLat() const { return lonLat_; }
+    bool position(std::int32_t node, double& x, double& y) const;
+    // {"lonlat": bool, "bbox": [minx, miny, maxx, maxy], "segments": [x1, y1, x2, y2, ...]}:
+    // one segment per pair of linked nodes, made once.
+    const std::string& drawingJson() const { return drawing_; }
+
+private:
+    bool lonLat_;
+    std::unordered_map<std::int32_t, std::pair<double, double>> at_;
+    std::string drawing_;
+};
+
+}  // namespace serve

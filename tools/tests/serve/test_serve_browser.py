@@ -1,0 +1,165 @@
+"""The map page of viapath serve in headless Chromium (Debian's chromium,
+chromium-driver and python3-selenium): click A and B on Monaco's roads, and
+check that the route drawn and the length shown are those of `viapath route`
+between the nodes the server snapped to; then drag B and zoom, and keep a
+screenshot (VIAPATH_SCREENSHOT names a copy to write)."""
+import json
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+
+from server_support import Server, convert, metres, read_network
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from support import SKIP, check, f32, finish, run, workdir  # noqa: E402
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+except ImportError:
+    print("python3-selenium is not installed; skipped")
+    sys.exit(SKIP)
+
+CHROMIUM = shutil.which("chromium")
+DRIVER = shutil.which("chromedriver")
+WHERE, _ = read_network("monaco")
+
+
+def browser(profile):
+    if not CHROMIUM or not DRIVER:
+        print("chromium or chromium-driver is not installed; skipped")
+        sys.exit(SKIP)
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ("--headless", "--disable-gpu", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--user-data-dir=" + profile, "--window-size=1000,750",
+                 "--force-device-scale-factor=1"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium refuses its sandbox to root
+    return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+def wait_for(driver, script, what, timeout=20):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = driver.execute_script("return " + script)
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("the page did not get to: " + what)
+
+
+def click_at(driver, canvas, node):
+    """A click where the page draws the node."""
+    sx, sy = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[node])
+    w, h = canvas.size["width"], canvas.size["height"]
+    ActionChains(driver).move_to_element_with_offset(canvas, sx - w / 2, sy - h / 2).click() \
+        .perform()
+    return sx, sy
+
+
+def tool_route(topo, a, b):
+    status, out, err = run("route", topo, a, b, "--json")
+    if status != 0:
+        raise AssertionError("viapath route %d %d: %s" % (a, b, err))
+    return json.loads(out)
+
+
+def nearest(p):
+    return min(WHERE, key=lambda n: (metres(p, WHERE[n]), n))
+
+
+def check_drawn(driver, topo, what):
+    """The answer on the page against viapath route; returns the route's nodes."""
+    answer = driver.execute_script("return viapath.answer()")
+    a, b = (w["node"] for w in answer["waypoints"])
+    placed = driver.execute_script("return viapath.points()")
+    check([a, b] == [nearest(tuple(p)) for p in placed],
+          "%s: A and B snapped to the nodes nearest to where they were put" % what)
+    tool = tool_route(topo, a, b)
+    route = answer["routes"][0]
+    check(route["geometry"]["coordinates"] == [list(WHERE[n]) for n in tool["nodes"]],
+          "%s: the route drawn is viapath route's from %d to %d" % (what, a, b))
+    shown = driver.find_element(By.ID, "length").text
+    metres = re.findall(r"([0-9.]+) m\)?$", shown)
+    check(metres and float(metres[0]) == round(f32(tool["length"]), 1),
+          "%s: length shown '%s', viapath route %s" % (what, shown, tool["length"]))
+    # The route's colour on the canvas halfway along its longer steps, away from A and B.
+    colour = driver.execute_script(
+        "const c = viapath.routeColour; return [1, 3, 5].map(i => parseInt(c.substr(i, 2), 16))")
+    ends = [driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[n]) for n in (a, b)]
+    seen = tried = 0
+    for p, q in zip(tool["nodes"], tool["nodes"][1:]):
+        mid = ((WHERE[p][0] + WHERE[q][0]) / 2, (WHERE[p][1] + WHERE[q][1]) / 2)
+        at = driver.execute_script("return viapath.toScreen(%r, %r)" % mid)
+        if min(abs(at[0] - e[0]) + abs(at[1] - e[1]) for e in ends) < 30:
+            continue
+        tried += 1
+        px = driver.execute_script("return viapath.pixelAt(%r, %r)" % mid)
+        seen += all(abs(px[i] - colour[i]) <= 40 for i in range(3))
+    check(tried >= 3 and seen >= 0.8 * tried,
+          "%s: the route's colour along it on the canvas (%d of %d)" % (what, seen, tried))
+    return tool["nodes"]
+
+
+def main():
+    directory = workdir()
+    topo = convert("monaco", directory)
+    server = Server(topo, "--threads", "2", "--attribution", "© OpenStreetMap contributors")
+    profile = tempfile.mkdtemp(prefix="viapath-chromium-", dir=directory)
+    driver = browser(profile)
+    try:
+        driver.get(server.base + "/")
+        wait_for(driver, "window.viapath && viapath.ready", "the network drawn")
+        canvas = driver.find_element(By.ID, "map")
+        click_at(driver, canvas, 572)
+        check(driver.execute_script("return viapath.routed") == 0, "one click: no route yet")
+        click_at(driver, canvas, 1)
+        wait_for(driver, "viapath.routed >= 1", "a route after two clicks")
+        nodes = check_drawn(driver, topo, "clicked A and B")
+        alternatives = driver.find_elements(By.CSS_SELECTOR, "#alternatives li")
+        answer = driver.execute_script("return viapath.answer()")
+        check(len(alternatives) == len(answer["routes"]) - 1 >= 1,
+              "the alternatives listed (%d)" % len(alternatives))
+        check(driver.find_element(By.ID, "time").text.endswith("min"), "the time shown")
+        check("OpenStreetMap" in driver.find_element(By.ID, "attribution").text, "attribution")
+        shot = os.path.join(directory, "map.png")
+        driver.save_screenshot(shot)
+        if os.environ.get("VIAPATH_SCREENSHOT"):
+            shutil.copy(shot, os.environ["VIAPATH_SCREENSHOT"])
+
+        # Drag B to another node: a new route from A.
+        bx, by = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[1])
+        tx, ty = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[280])
+        w, h = canvas.size["width"], canvas.size["height"]
+        ActionChains(driver).move_to_element_with_offset(canvas, bx - w / 2, by - h / 2) \
+            .click_and_hold().move_by_offset((tx - bx) / 2, (ty - by) / 2) \
+            .move_by_offset((tx - bx) / 2, (ty - by) / 2).release().perform()
+        wait_for(driver, "viapath.routed >= 2", "a route after dragging B")
+        moved = check_drawn(driver, topo, "dragged B")
+        check(moved[0] == nodes[0] and moved[-1] != nodes[-1], "B moved, A stayed")
+
+        # Zoom in twice: the same route, drawn larger.
+        before = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[280])
+        driver.find_element(By.ID, "zoom-in").click()
+        driver.find_element(By.ID, "zoom-in").click()
+        after = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[280])
+        check(before != after, "zoom changes the view")
+        check_drawn(driver, topo, "zoomed in")
+        errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+        check(not errors, "no errors in the page: %s" % errors[:2])
+    finally:
+        driver.quit()
+        status, log = server.stop()
+    check(status == 0, "the server stopped cleanly")
+    finish()
+
+
+main()
