@@ -5,6 +5,9 @@
 set -euo pipefail
 
 want=(cmake g++ make googletest libgtest-dev xz-utils python3 liblzma-dev zlib1g-dev)
+# OpenStreetMap input (libosmium and the libraries its readers use) and the
+# independent reader its tests compare with.
+want+=(libosmium2-dev libprotozero-dev libexpat1-dev libbz2-dev python3-pyosmium)
 # The check of the installed tree: pkg-config, readelf.
 want+=(pkgconf binutils)
 # viapath serve: the HTTP library and JSON; its map page's test in headless Chromium.

@@ -11,6 +11,7 @@ namespace viapath {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 24;
+constexpr std::size_t kFingerprintedHeaderBytes = 32;
 constexpr std::size_t kRecordBytes = 20;
 constexpr char kMagic[8] = {'V', 'P', 'C', 'O', 'O', 'R', 'D', 'S'};
 
@@ -26,12 +27,22 @@ CoordinatesFileResult readCoordinatesFile(const char* path, CoordinatesFile& out
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rb"));
     if (!f) return {GeoStatus::kCannotRead, errno, nullptr};
-    unsigned char header[kHeaderBytes];
-    const std::size_t got = std::fread(header, 1, kHeaderBytes, f.get());
+    unsigned char header[kFingerprintedHeaderBytes];
+    std::size_t got = std::fread(header, 1, kHeaderBytes, f.get());
     if (std::ferror(f.get())) return {GeoStatus::kCannotRead, errno, nullptr};
     if (got < kHeaderBytes) return format("shorter than its header");
     if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return format("no VPCOORDS magic");
-    if (loadLE32(header + 8) != 1) return format("a version other than 1");
+    const std::uint32_t version = loadLE32(header + 8);
+    if (version != 1 && version != 2) return format("a version other than 1 and 2");
+    // Version 2 adds the fingerprint of the topology it belongs to, which
+    // the programs that pair the two files check.
+    if (version == 2) {
+        got = std::fread(header + kHeaderBytes, 1, kFingerprintedHeaderBytes - kHeaderBytes,
+                         f.get());
+        if (std::ferror(f.get())) return {GeoStatus::kCannotRead, errno, nullptr};
+        if (got < kFingerprintedHeaderBytes - kHeaderBytes)
+            return format("shorter than its header");
+    }
     const std::uint32_t kind = loadLE32(header + 12);
     if (kind > 1) return format("a kind other than 0 and 1");
     const std::uint64_t count = loadLE64(header + 16);

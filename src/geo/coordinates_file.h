@@ -1,6 +1,7 @@
 // The coordinates file (layout in docs/formats.md): a 24-byte header (magic
-// "VPCOORDS", uint32 version 1, uint32 kind, uint64 record count) and
-// 20-byte little-endian records (int32 node id, float64 x, float64 y).
+// "VPCOORDS", uint32 version 1, uint32 kind, uint64 record count), or in
+// version 2 a 32-byte one ending in the uint64 fingerprint of its topology,
+// and 20-byte little-endian records (int32 node id, float64 x, float64 y).
 #pragma once
 
 #include <cstdint>

@@ -168,6 +168,10 @@ std::vector<unsigned char> coordsFile(const char* magic, std::uint32_t version, 
     putInt32(v, static_cast<std::int32_t>(kind));
     putInt32(v, static_cast<std::int32_t>(count & 0xFFFFFFFFu));
     putInt32(v, static_cast<std::int32_t>(count >> 32));
+    if (version == 2) {  // the topology's fingerprint, which the library does not check
+        putInt32(v, 0x12345678);
+        putInt32(v, -1);
+    }
     for (std::size_t i = 0; i < p.ids.size(); ++i) {
         putInt32(v, p.ids[i]);
         putDouble(v, p.x[i]);
@@ -201,7 +205,7 @@ TEST(CoordinatesFile, ThroughTheLibrary) {
         std::vector<unsigned char> bytes;
     } bad[] = {
         {"magic", coordsFile("VPCOORDZ", 1, 0, 3, p)},
-        {"version", coordsFile("VPCOORDS", 2, 0, 3, p)},
+        {"version", coordsFile("VPCOORDS", 3, 0, 3, p)},
         {"kind", coordsFile("VPCOORDS", 1, 2, 3, p)},
         {"count too small", coordsFile("VPCOORDS", 1, 0, 2, p)},
         {"count too large", coordsFile("VPCOORDS", 1, 0, 4, p)},
@@ -214,6 +218,15 @@ TEST(CoordinatesFile, ThroughTheLibrary) {
         EXPECT_NE(std::string(x.viapath_last_error()).find("is not a coordinates file"),
                   std::string::npos);
     }
+    // Version 2: the same records after a fingerprint of the topology.
+    const Points other{{7}, {1.5}, {2.5}};
+    writeBytes(path.c_str(), coordsFile("VPCOORDS", 2, 0, 1, other));
+    ASSERT_EQ(x.viapath_load_coords(path.c_str()), VIAPATH_OK) << x.viapath_last_error();
+    ASSERT_EQ(x.viapath_node_coords(7, &cx, &cy), VIAPATH_OK);
+    EXPECT_EQ(cx, 1.5);
+    EXPECT_EQ(cy, 2.5);
+    writeBytes(path.c_str(), coordsFile("VPCOORDS", 1, 0, 3, p));
+    ASSERT_EQ(x.viapath_load_coords(path.c_str()), VIAPATH_OK);
     std::vector<unsigned char> cut = coordsFile("VPCOORDS", 1, 0, 3, p);
     cut.pop_back();
     writeBytes(path.c_str(), cut);

@@ -4,7 +4,10 @@
 #include "commands.h"
 #include "converters.h"
 #include "coords_output.h"
+#include "osm_convert.h"
+#include "osm_profile.h"
 #include "output_file.h"
+#include "sidecar_fingerprint.h"
 
 namespace tool {
 
@@ -19,10 +22,27 @@ int runConvert(Args& args) {
         options.separator = ';';
     else if (!separator.empty())
         fail(kUsage, "--sep takes , or ; (the CSV field separator)");
+    const std::string profile = args.option("--profile", "");
+    const std::string weight = args.option("--weight", "");
     const auto& pos = args.positionals(2, 2,
                                        "viapath convert IN OUT.topo [--sep ,|;] [--coords FILE.co] "
                                        "[--coords-kind KIND] [--coords-out FILE] [--json]");
     const std::string in = pos[0], out = pos[1];
+    if (isOsmPath(in)) {
+        if (!coordsRequested.dimacsFile.empty() || !coordsRequested.kind.empty() ||
+            !coordsRequested.outFile.empty() || !separator.empty())
+            fail(kUsage, "--sep and --coords* are not for OpenStreetMap input");
+#if defined(VIAPATH_TOOL_HAVE_OSM)
+        return convertOsm({in, out, profile.empty() ? "car" : profile,
+                           weight.empty() ? "length" : weight, json});
+#else
+        fail(kUsage, "this build of viapath reads no OpenStreetMap files (built without "
+                     "libosmium); convert them with the Linux build");
+#endif
+    }
+    if (!profile.empty() || !weight.empty())
+        fail(kUsage, "--profile and --weight are for OpenStreetMap input (.osm.pbf, .osm, "
+                     ".osm.gz, .osm.bz2)");
     checkCoordsDestination(coordsRequested, in, out);
     refuseOverwritingInput(in, out);
     OutputFile output(out);  // refuses a path that cannot take the file before any reading
@@ -47,7 +67,8 @@ int runConvert(Args& args) {
     NodeCoords coords;
     const bool converted = coordsForConversion(coordsRequested, c.positionCoords, coords);
     writeTopologyFile(output, c.links);
-    const std::string coordsPath = converted ? writeCoordsFor(out, coordsRequested, coords) : "";
+    const std::string coordsPath =
+        converted ? writeCoordsFor(out, coordsRequested, coords, topologyFingerprint(c.links)) : "";
     const bool hasCoords = !coordsPath.empty();
     if (!converted && !coordsRequested.outFile.empty())
         std::fprintf(stderr,

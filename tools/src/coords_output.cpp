@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "output_file.h"
+#include "sidecar_fingerprint.h"
 #include "text_input.h"
 
 namespace tool {
@@ -42,11 +43,7 @@ int kindNamed(const std::string& name) {
 }  // namespace
 
 std::string coordsPathFor(const std::string& topoPath) {
-    const std::string ext = ".topo";
-    if (topoPath.size() > ext.size() &&
-        topoPath.compare(topoPath.size() - ext.size(), ext.size(), ext) == 0)
-        return topoPath.substr(0, topoPath.size() - ext.size()) + ".coords";
-    return topoPath + ".coords";
+    return sidecarPathFor(topoPath, ".coords");
 }
 
 NodeCoords readDimacsCoords(const std::string& path) {
@@ -76,11 +73,13 @@ NodeCoords readDimacsCoords(const std::string& path) {
     return c;
 }
 
-void writeCoordsFile(const std::string& path, const NodeCoords& coords) {
+void writeCoordsFile(const std::string& path, const NodeCoords& coords,
+                     std::uint64_t fingerprint) {
     std::string bytes = "VPCOORDS";
-    put32(bytes, 1);
+    put32(bytes, 2);
     put32(bytes, static_cast<std::uint32_t>(coords.kind));
     put64(bytes, coords.ids.size());
+    put64(bytes, fingerprint);
     for (std::size_t k = 0; k < coords.ids.size(); ++k) {
         put32(bytes, static_cast<std::uint32_t>(coords.ids[k]));
         putDouble(bytes, coords.xy[k].first);
@@ -135,7 +134,7 @@ bool coordsForConversion(const CoordsRequest& request,
 }
 
 std::string writeCoordsFor(const std::string& topoPath, const CoordsRequest& request,
-                           const NodeCoords& coords) {
+                           const NodeCoords& coords, std::uint64_t fingerprint) {
     if (topoPath == "-" && request.outFile.empty()) {
         std::fprintf(
             stderr,
@@ -144,7 +143,7 @@ std::string writeCoordsFor(const std::string& topoPath, const CoordsRequest& req
         return "";
     }
     const std::string path = request.outFile.empty() ? coordsPathFor(topoPath) : request.outFile;
-    writeCoordsFile(path, coords);
+    writeCoordsFile(path, coords, fingerprint);
     return path;
 }
 

@@ -1,9 +1,10 @@
 // The coordinates sidecar of a topology file, written by convert: X.topo's
 // node coordinates go to X.coords (any other name: NAME.coords). Layout (the
-// library reads it with viapath_load_coords): a 24-byte header, "VPCOORDS",
-// uint32 version 1, uint32 kind (0 planar, 1 longitude/latitude degrees),
-// uint64 count; then `count` 20-byte records int32 id, float64 x, float64 y;
-// all little-endian.
+// library reads it with viapath_load_coords): a 32-byte header, "VPCOORDS",
+// uint32 version 2, uint32 kind (0 planar, 1 longitude/latitude degrees),
+// uint64 count, uint64 fingerprint of the topology (sidecar_fingerprint.h);
+// then `count` 20-byte records int32 id, float64 x, float64 y; all
+// little-endian. Version 1 is the same without the fingerprint.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,7 @@ std::string coordsPathFor(const std::string& topoPath);
 NodeCoords readDimacsCoords(const std::string& path);
 
 // Writes the sidecar through a temporary beside it. Throws Failure.
-void writeCoordsFile(const std::string& path, const NodeCoords& coords);
+void writeCoordsFile(const std::string& path, const NodeCoords& coords, std::uint64_t fingerprint);
 
 // convert's part: --coords FILE.co, --coords-kind planar|lonlat and
 // --coords-out FILE.
@@ -57,6 +58,6 @@ bool coordsForConversion(const CoordsRequest& request,
 // its path; "" when OUT.topo is standard output and no file was named, after
 // a warning that the coordinates were left out.
 std::string writeCoordsFor(const std::string& topoPath, const CoordsRequest& request,
-                           const NodeCoords& coords);
+                           const NodeCoords& coords, std::uint64_t fingerprint);
 
 }  // namespace tool

@@ -31,9 +31,12 @@ const Command kCommands[] = {
      "saying at each step which library function did the work. Needs no files.\n"
      "  --table FILE  keep the distance table in FILE (otherwise it is removed)\n"
      "  --json        print the results as one JSON object\n"},
-    {"convert", tool::runConvert, "turn a DIMACS, PACE or CSV network into a topology file",
+    {"convert", tool::runConvert,
+     "turn a DIMACS, PACE, CSV or OpenStreetMap network into a topology file",
      "usage: viapath convert IN OUT.topo [--sep ,|;] [--coords FILE.co] [--coords-kind KIND]\n"
      "                       [--coords-out FILE] [--json]\n"
+     "       viapath convert MAP.osm.pbf OUT.topo [--profile car|bike|foot]\n"
+     "                       [--weight length|time] [--json]\n"
      "Reads IN (a file, or - for standard input; xz or gzip compressed data is\n"
      "unpacked) and writes the topology file OUT.topo (- for standard output). IN\n"
      "may be:\n"
@@ -61,7 +64,12 @@ const Command kCommands[] = {
      "                       --coords, planar for CSV coordinates\n"
      "  --coords-out FILE    write the coordinates to FILE instead; needed with\n"
      "                       --coords when OUT.topo is - (standard output), where\n"
-     "                       a CSV's coordinates are otherwise left out\n"},
+     "                       a CSV's coordinates are otherwise left out\n"
+     "OpenStreetMap extracts (.osm.pbf, .osm, .osm.gz, .osm.bz2): the roads the\n"
+     "profile takes (default car), one link per stretch between junctions, length\n"
+     "in metres (--weight time: seconds from maxspeed or the road's default speed);\n"
+     "beside OUT.topo: OUT.coords, OUT.shapes (the roads' shapes) and OUT.osmids\n"
+     "(OSM node and way ids). Rules in docs/formats.md.\n"},
     {"info", tool::runInfo, "check a topology file: counts, damage, components",
      "usage: viapath info FILE.topo [--json]\n"
      "Prints the header, the record count, the nodes, the links by direction,\n"

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "coords_output.h"
+#include "sidecar_fingerprint.h"
 #include "viapath_ext.h"
 
 namespace tool {
@@ -12,15 +14,17 @@ namespace {
 // The kind recorded in a sidecar's header and its first record, read here
 // because the library keeps the kind to itself.
 bool sidecarHead(const std::string& path, int& kind, std::int32_t& firstId) {
-    unsigned char h[28];
+    unsigned char h[36];
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    const bool ok = std::fread(h, 1, sizeof h, f) == sizeof h;
+    const std::size_t got = std::fread(h, 1, sizeof h, f);
     std::fclose(f);
-    if (!ok || std::memcmp(h, "VPCOORDS", 8) != 0) return false;
-    kind = h[12] | h[13] << 8 | h[14] << 16 | h[15] << 24;
-    firstId = static_cast<std::int32_t>(static_cast<std::uint32_t>(h[24]) | h[25] << 8 |
-                                        h[26] << 16 | static_cast<std::uint32_t>(h[27]) << 24);
+    if (got < 28 || std::memcmp(h, "VPCOORDS", 8) != 0) return false;
+    // Version 2 puts the topology's fingerprint before the first record.
+    const std::size_t first = viapath::loadLE32(h + 8) == 2 ? 32 : 24;
+    if (got < first + 4) return false;
+    kind = static_cast<int>(viapath::loadLE32(h + 12));
+    firstId = viapath::loadLEInt32(h + first);
     return true;
 }
 
@@ -64,6 +68,7 @@ bool NodeArguments::loadCoords(bool required) {
                          "; write them with viapath convert (CSV x_a,y_a,x_b,y_b columns, or "
                          "--coords FILE.co)");
     }
+    checkSidecar("", path, topoPath_, "VPCOORDS");
     if (viapath_load_coords(path.c_str()) != VIAPATH_OK)
         fail(kFailed, "cannot read the coordinates in " + path + ": " + viapath_last_error());
     const int wanted = metricOverride_.empty() ? kind_ : metricOverride_ == "planar" ? 0 : 1;

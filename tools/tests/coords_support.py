@@ -14,13 +14,29 @@ def read_coords(path):
     with open(path, "rb") as f:
         data = f.read()
     magic, version, kind, count = struct.unpack_from("<8sIIQ", data, 0)
-    assert magic == b"VPCOORDS" and version == 1 and len(data) == 24 + 20 * count, "sidecar layout"
-    return kind, {i: (x, y) for i, x, y in (struct.unpack_from("<idd", data, 24 + 20 * k) for k in range(count))}
+    head = {1: 24, 2: 32}.get(version)  # version 2 adds the topology's fingerprint
+    assert magic == b"VPCOORDS" and head and len(data) == head + 20 * count, "sidecar layout"
+    return kind, {i: (x, y) for i, x, y in (struct.unpack_from("<idd", data, head + 20 * k) for k in range(count))}
+
+
+def fingerprint(topo_path):
+    """FNV-1a (64-bit) of the topology file's bytes, as every sidecar keeps it."""
+    h = 14695981039346656037
+    with open(topo_path, "rb") as f:
+        for byte in f.read():
+            h = ((h ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return h
 
 
 def write_coords(path, kind, coords):
+    """The sidecar, tied to the topology beside it (X.coords to X.topo) when there is one."""
     body = b"".join(struct.pack("<idd", i, x, y) for i, (x, y) in sorted(coords.items()))
-    return write(path, struct.pack("<8sIIQ", b"VPCOORDS", 1, kind, len(coords)) + body)
+    topo = path[:-len(".coords")] + ".topo" if path.endswith(".coords") else None
+    if topo and os.path.exists(topo):
+        head = struct.pack("<8sIIQQ", b"VPCOORDS", 2, kind, len(coords), fingerprint(topo))
+    else:
+        head = struct.pack("<8sIIQ", b"VPCOORDS", 1, kind, len(coords))
+    return write(path, head + body)
 
 
 def jittered_town(side, seed, lonlat):

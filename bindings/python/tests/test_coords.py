@@ -174,7 +174,7 @@ NOT_COORDS = "is not a coordinates file"
 
 @pytest.mark.parametrize("data, reason", [
     (coords_file(1, GOOD, magic=b"VPCOORDZ"), NOT_COORDS),
-    (coords_file(1, GOOD, version=2), NOT_COORDS),
+    (coords_file(1, GOOD, version=3), NOT_COORDS),
     (coords_file(2, GOOD), NOT_COORDS),
     (coords_file(1, GOOD)[:-1], NOT_COORDS),           # a cut last record
     (coords_file(1, GOOD) + b"\0", NOT_COORDS),        # longer than its count says

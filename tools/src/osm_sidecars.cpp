@@ -1,0 +1,108 @@
+#include "osm_sidecars.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/little_endian.h"
+#include "cli.h"
+#include "native_file.h"
+#include "output_file.h"
+#include "sidecar_fingerprint.h"
+
+namespace tool {
+namespace {
+
+// Buffered little-endian writing into an OutputFile.
+class Writer {
+public:
+    explicit Writer(const std::string& path) : out_(path), path_(path) {}
+    void bytes(const char* p, std::size_t n) { buffer_.append(p, n), flushIfFull(); }
+    void u32(std::uint32_t v) {
+        unsigned char b[4];
+        viapath::storeLE32(b, v);
+        bytes(reinterpret_cast<char*>(b), 4);
+    }
+    void u64(std::uint64_t v) {
+        unsigned char b[8];
+        viapath::storeLE64(b, v);
+        bytes(reinterpret_cast<char*>(b), 8);
+    }
+    void f64(double v) {
+        unsigned char b[8];
+        viapath::storeLEDouble(b, v);
+        bytes(reinterpret_cast<char*>(b), 8);
+    }
+    void commit() {
+        flush();
+        out_.commit();
+    }
+
+private:
+    void flushIfFull() {
+        if (buffer_.size() >= (1u << 16)) flush();
+    }
+    void flush() {
+        if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_.file()) != buffer_.size())
+            fail(kFailed, "cannot write " + path_ + ": " + std::strerror(errno) + " (disk full?)");
+        buffer_.clear();
+    }
+    OutputFile out_;
+    std::string path_, buffer_;
+};
+
+}  // namespace
+
+void writeShapesFile(const std::string& path, const OsmNetwork& net, std::uint64_t fingerprint) {
+    Writer w(path);
+    w.bytes("VPSHAPES", 8);
+    w.u32(1), w.u32(0), w.u64(net.links.size()), w.u64(fingerprint);
+    for (std::size_t k = 0; k < net.links.size(); ++k) {
+        w.u32(static_cast<std::uint32_t>(net.links[k].linkId));
+        w.u32(static_cast<std::uint32_t>(net.shapeStart[k + 1] - net.shapeStart[k]));
+        for (std::uint64_t p = net.shapeStart[k]; p < net.shapeStart[k + 1]; ++p)
+            w.f64(net.shapePoints[p].first), w.f64(net.shapePoints[p].second);
+    }
+    w.commit();
+}
+
+void writeOsmIdsFile(const std::string& path, const OsmNetwork& net, std::uint64_t fingerprint) {
+    Writer w(path);
+    w.bytes("VPOSMIDS", 8);
+    w.u32(1), w.u32(0), w.u64(net.nodeOsmIds.size()), w.u64(fingerprint);
+    w.u64(net.linkWayIds.size());
+    for (std::int64_t id : net.nodeOsmIds) w.u64(static_cast<std::uint64_t>(id));
+    for (std::int64_t id : net.linkWayIds) w.u64(static_cast<std::uint64_t>(id));
+    w.commit();
+}
+
+LinkShapes readShapesFile(const std::string& command, const std::string& path,
+                          const std::string& topoPath) {
+    checkSidecar(command, path, topoPath, "VPSHAPES");
+    std::FILE* f = openFile(path, "rb");
+    if (!f) fail(kFailed, "cannot open " + path + ": " + std::strerror(errno));
+    std::vector<unsigned char> all;
+    unsigned char block[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) all.insert(all.end(), block, block + n);
+    std::fclose(f);
+    const auto damaged = [&]() { fail(kFailed, path + " is damaged (cut short or bad counts)"); };
+    if (all.size() < 32) damaged();
+    const std::uint64_t count = viapath::loadLE64(&all[16]);
+    LinkShapes shapes;
+    std::size_t at = 32;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        if (all.size() - at < 8) damaged();
+        const std::int32_t id = viapath::loadLEInt32(&all[at]);
+        const std::uint64_t points = viapath::loadLE32(&all[at + 4]);
+        at += 8;
+        if ((all.size() - at) / 16 < points) damaged();
+        auto& line = shapes[id];
+        for (std::uint64_t p = 0; p < points; ++p, at += 16)
+            line.emplace_back(viapath::loadLEDouble(&all[at]), viapath::loadLEDouble(&all[at + 8]));
+    }
+    if (at != all.size()) damaged();
+    return shapes;
+}
+
+}  // namespace tool

@@ -1,0 +1,172 @@
+"""An independent reading of OpenStreetMap files for the tests of convert.
+
+The ways are read with pyosmium (Debian: python3-pyosmium), not libosmium's
+C++ reader the tool uses, and the profiles' rules are written down here again
+from docs/formats.md. The graph joins every pair of consecutive OSM nodes of
+a way, so junctions play no part in the distances it gives.
+"""
+import heapq
+import math
+import os
+import struct
+import sys
+
+from coords_support import fingerprint  # noqa: F401 (the sidecars' rule)
+
+RADIUS = 6371008.8  # metres, as the snapping
+
+CAR = {"motorway", "motorway_link", "trunk", "trunk_link", "primary", "primary_link",
+       "secondary", "secondary_link", "tertiary", "tertiary_link", "unclassified",
+       "residential", "living_street", "service", "road"}
+COMMON = {"primary", "primary_link", "secondary", "secondary_link", "tertiary",
+          "tertiary_link", "unclassified", "residential", "living_street", "service", "road",
+          "track", "path"}
+HIGHWAYS = {"car": CAR, "bike": COMMON | {"cycleway"},
+            "foot": COMMON | {"footway", "pedestrian", "steps", "bridleway"}}
+ACCESS_KEYS = {"car": ["motor_vehicle", "vehicle", "access"],
+               "bike": ["bicycle", "vehicle", "access"], "foot": ["foot", "access"]}
+
+
+def import_osmium():
+    """pyosmium, from Debian's Python when the one running lacks it; None when absent."""
+    try:
+        import osmium
+        return osmium
+    except ImportError:
+        debian = "/usr/bin/python3"
+        if os.path.exists(debian) and os.path.realpath(sys.executable) != debian \
+                and not os.environ.get("VIAPATH_REEXEC"):
+            os.environ["VIAPATH_REEXEC"] = "1"
+            os.execv(debian, [debian] + sys.argv)
+        return None
+
+
+def haversine(a, b):
+    (lon1, lat1), (lon2, lat2) = a, b
+    p1, p2 = math.radians(lat1), math.radians(lat2)
+    s = math.sin((p2 - p1) / 2)
+    t = math.sin(math.radians(lon2 - lon1) / 2)
+    h = s * s + math.cos(p1) * math.cos(p2) * t * t
+    return 2 * RADIUS * math.asin(math.sqrt(min(1.0, h)))
+
+
+def direction(profile, tags):
+    """1 along the way, -1 against it, 0 both ways, None: not travelled (reversible)."""
+    if profile == "foot":
+        return 0
+    oneway = tags.get("oneway")
+    if profile == "bike" and "oneway:bicycle" in tags:
+        oneway = tags["oneway:bicycle"]
+    if oneway == "reversible":
+        return None
+    if oneway in ("yes", "true", "1"):
+        return 1
+    if oneway == "-1":
+        return -1
+    if oneway in ("no", "false", "0"):
+        return 0
+    if tags.get("junction") in ("roundabout", "circular"):
+        return 1
+    if profile == "car" and tags.get("highway") in ("motorway", "motorway_link"):
+        return 1
+    return 0
+
+
+def takes(profile, tags):
+    highway = tags.get("highway")
+    if tags.get("route") == "ferry" or highway not in HIGHWAYS[profile]:
+        return False
+    if tags.get("area") == "yes":
+        return False
+    for key in ACCESS_KEYS[profile]:
+        if key in tags:
+            return tags[key] not in ("no", "private")
+    return True
+
+
+class Extract:
+    """Node locations and ways of a file, read once."""
+
+    def __init__(self, path):
+        osmium = import_osmium()
+        self.nodes, self.ways = {}, []
+        extract = self
+
+        class Reader(osmium.SimpleHandler):
+            def node(self, n):
+                extract.nodes[n.id] = (n.location.lon, n.location.lat)
+
+            def way(self, w):
+                extract.ways.append((w.id, {t.k: t.v for t in w.tags}, [r.ref for r in w.nodes]))
+
+        Reader().apply_file(path)
+        self.way_nodes = {wid: refs for wid, _, refs in self.ways}
+
+    def graph(self, profile):
+        """{osm node: [(osm node, metres)]} over the ways the profile takes."""
+        g = {}
+        for _, tags, refs in self.ways:
+            d = direction(profile, tags) if takes(profile, tags) else None
+            if d is None:
+                continue
+            for u, v in zip(refs, refs[1:]):
+                if u == v or u not in self.nodes or v not in self.nodes:
+                    continue
+                m = haversine(self.nodes[u], self.nodes[v])
+                if d in (0, 1):
+                    g.setdefault(u, []).append((v, m))
+                if d in (0, -1):
+                    g.setdefault(v, []).append((u, m))
+        return g
+
+
+def dijkstra(graph, source):
+    dist = {source: 0.0}
+    heap = [(0.0, source)]
+    while heap:
+        d, u = heapq.heappop(heap)
+        if d > dist[u]:
+            continue
+        for v, m in graph.get(u, ()):
+            if d + m < dist.get(v, math.inf):
+                dist[v] = d + m
+                heapq.heappush(heap, (d + m, v))
+    return dist
+
+
+def read_osmids(path):
+    """(OSM node id of each node 1..N, OSM way id of each link 1..M, fingerprint)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"VPOSMIDS", path
+    version, _, n, fingerprint, m = struct.unpack_from("<IIQQQ", data, 8)
+    assert version == 1
+    nodes = list(struct.unpack_from("<%dq" % n, data, 40))
+    ways = list(struct.unpack_from("<%dq" % m, data, 40 + 8 * n))
+    assert len(data) == 40 + 8 * (n + m)
+    return nodes, ways, fingerprint
+
+
+def read_shapes(path):
+    """({link id: [(lon, lat)]}, fingerprint)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"VPSHAPES", path
+    version, _, count, fingerprint = struct.unpack_from("<IIQQ", data, 8)
+    assert version == 1
+    at, shapes = 32, {}
+    for _ in range(count):
+        link, points = struct.unpack_from("<iI", data, at)
+        at += 8
+        flat = struct.unpack_from("<%dd" % (2 * points), data, at)
+        at += 16 * points
+        shapes[link] = list(zip(flat[0::2], flat[1::2]))
+    assert at == len(data)
+    return shapes, fingerprint
+
+
+def coords_fingerprint(path):
+    with open(path, "rb") as f:
+        head = f.read(32)
+    assert head[:8] == b"VPCOORDS" and struct.unpack_from("<I", head, 8)[0] == 2
+    return struct.unpack_from("<Q", head, 24)[0]
