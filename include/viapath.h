@@ -191,11 +191,11 @@ VIAPATH_API viapath_bool VIAPATH_CALL ReadTopoFile(const char *path);
  * created or written ends the export by itself (no press needed); a pipe
  * whose reader has gone never raises SIGPIPE in the host. Returns only after
  * the export's worker thread has ended.
- * Threads: the rows are computed on all cores but one, with about 12 bytes
- * per arc and 8 per node of memory each (fewer threads in a 32-bit process,
- * whose helpers share at most 256 MiB); the environment variable
- * VIAPATH_THREADS (a positive decimal count; 1 = the export's worker alone)
- * sets the count, other values are ignored.
+ * Threads: the rows are computed on every core the process may run on but
+ * one, or on VIAPATH_THREADS of them (a positive decimal count; 1 computes
+ * every row on the thread that writes them); the rule is in docs/api.md,
+ * "Threads". Each takes about 20 bytes per arc and 8 per node (fewer threads
+ * in a 32-bit process, whose helpers share at most 256 MiB).
  */
 VIAPATH_API viapath_bool VIAPATH_CALL SaveStpFile(const char *path, int mode);
 

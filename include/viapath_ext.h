@@ -157,9 +157,12 @@ VIAPATH_API int VIAPATH_CALL viapath_matrix(const int32_t* sources, int32_t sour
                                             const int32_t* targets, int32_t target_count,
                                             int threads, float* out);
 
-/* How many threads a matrix or table export uses when asked for 0: the
- * environment variable VIAPATH_THREADS when it holds a positive number, else
- * one per core, fewer when the memory each needs is short. */
+/* How many threads a matrix or table export computes on when asked for 0:
+ * VIAPATH_THREADS when it holds a positive decimal count, else every core the
+ * process may run on (affinity mask, cgroup quota) but one, which hands the
+ * rows over (all of them on one or two). The table export may take fewer:
+ * no more than it has rows, nor than their memory allows (docs/api.md,
+ * "Threads"). Read at each call. */
 VIAPATH_API int VIAPATH_CALL viapath_default_threads(void);
 
 /* Called after each row of the table export with the rows written so far and

@@ -24,9 +24,9 @@ MAY_INCLUDE = {
     "network": {"base", "network"},
     "paths": {"base", "network", "paths"},
     "geo": {"base", "geo"},
-    "jobs": {"base", "network", "paths", "jobs"},
-    # The platform's interface headers (platform/*.h) stand alone; the files
-    # layer calls them and the platform folders implement them.
+    "jobs": {"base", "network", "paths", "jobs", "platform"},
+    # The platform's interface headers (platform/*.h) stand alone; the jobs
+    # and files layers call them and the platform folders implement them.
     "platform": {"platform"},
     "files": {"base", "network", "paths", "jobs", "files", "platform"},
     "platform/posix": {"base", "files", "platform", "platform/posix"},

@@ -6,7 +6,6 @@
 #include "ext/callback_export_view.h"
 #include "ext/guarded_call.h"
 #include "files/table_export.h"
-#include "jobs/thread_count.h"
 
 namespace viapath::ext {
 
@@ -17,7 +16,7 @@ int saveTable(Engine& engine, const char* path, int mode, int threads,
         if (mode != 0 && mode != 1) return fail(VIAPATH_E_ARGUMENT, "mode %d is neither 0 nor 1", mode);
         if (threads < 0) return fail(VIAPATH_E_ARGUMENT, "negative thread count %d", threads);
         ExportOptions options;
-        options.threads = threads > 0 ? static_cast<unsigned>(threads) : defaultThreadCount();
+        options.threads = static_cast<unsigned>(threads);  // 0: the default count
         CallbackExportView view(progress, user);
         if (saveStpFileWithView(engine.network(), engine.forwardResults(), path, mode, view, options))
             return VIAPATH_OK;

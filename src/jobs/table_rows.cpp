@@ -1,18 +1,16 @@
 #include "jobs/table_rows.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/little_endian.h"
 #include "jobs/ordered_rows.h"
-#include "paths/arrival_queue.h"
 #include "jobs/thread_count.h"
 #include "network/network.h"
+#include "paths/arrival_queue.h"
 #include "paths/search.h"
 
 namespace viapath {
@@ -90,9 +88,6 @@ void finish(ParallelRows& rows, const TableInput& in, SearchResults& lastRow) {
     }
 }
 
-// More threads than anybody means: the rest of a larger count is ignored.
-constexpr unsigned kMostThreads = 1000000;
-
 // What one helper allocates of its own: the search's queue (20 bytes per
 // arc), its two result arrays (8 bytes per node) and its two row slots.
 std::size_t helperScratchBytes(std::size_t nodes, std::size_t arcs, CellKind kind) {
@@ -105,22 +100,9 @@ std::size_t helperScratchBytes(std::size_t nodes, std::size_t arcs, CellKind kin
 
 }  // namespace
 
-unsigned threadsFromEnvironment() {
-    // The variable's one reading rule, the matrices' too; kMostThreads + 1
-    // stands for "no count there".
-    const unsigned t = threadCountFrom(std::getenv("VIAPATH_THREADS"), kMostThreads + 1);
-    return t > kMostThreads ? 0 : t;
-}
-
 unsigned rowThreadCount(unsigned requested, std::size_t nodes, std::size_t arcs, CellKind kind) {
-    unsigned t = requested != 0 ? requested : threadsFromEnvironment();
-    if (t == 0) {
-        // The delivering thread writes the file: leave it a core of its own,
-        // or the helpers wait for it whenever the scheduler puts it aside.
-        const unsigned cores = std::thread::hardware_concurrency();
-        t = cores > 2 ? cores - 1 : cores;
-    }
-    t = std::min(std::max(t, 1u), kMostThreads);
+    unsigned t = requested != 0 ? requested : defaultThreadCount();
+    t = std::min(t, kMostThreads);
     if (nodes < t) t = nodes == 0 ? 1 : static_cast<unsigned>(nodes);
     if (t > 1) {
         const std::size_t fit = kRowHelperScratchBudget / helperScratchBytes(nodes, arcs, kind);

@@ -54,16 +54,11 @@ constexpr std::size_t kRowHelperScratchBudget =
     sizeof(void*) >= 8 ? (std::size_t{1} << 40) : (std::size_t{1} << 28);
 
 // How many threads compute the rows of a table over `nodes` nodes and
-// `arcs` arcs. `requested` when it is not 0; else VIAPATH_THREADS from the
-// environment when it holds a count (see jobs/thread_count.h; anything
-// else is ignored); else one per core but the one the calling thread needs to write
-// (all cores on a machine of one or two). Never more than there are rows,
-// nor more helpers than fit their scratch (20 bytes per arc and 8 per node
-// each, plus two rows) into a sixteenth of a 32-bit address space: a large
-// network in a 32-bit process gets fewer, down to the calling thread alone.
+// `arcs` arcs: `requested` when it is not 0, else defaultThreadCount()
+// (jobs/thread_count.h). Never more than there are rows, nor more helpers
+// than fit their scratch (20 bytes per arc and 8 per node each, plus two
+// rows) into kRowHelperScratchBudget: a large network in a 32-bit process
+// gets fewer, down to the calling thread alone.
 unsigned rowThreadCount(unsigned requested, std::size_t nodes, std::size_t arcs, CellKind kind);
-
-// The count that VIAPATH_THREADS asks for, or 0 when it is unset or invalid.
-unsigned threadsFromEnvironment();
 
 }  // namespace viapath

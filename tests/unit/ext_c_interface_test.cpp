@@ -12,6 +12,7 @@
 #include "jobs/thread_count.h"
 #include "unit/ext_library.h"
 #include "unit/files_test_support.h"
+#include "unit/pinned_cores.h"
 
 namespace viapath {
 namespace {
@@ -78,13 +79,15 @@ TEST(ExtThreads, CountRule) {
 TEST(ExtThreads, DefaultReadsTheEnvironmentAtEachCall) {
     ExtLibrary x;
     ASSERT_TRUE(x.open());
+    // On two cores of any machine: both compute.
+    testing_threads::PinnedCores pin(2);
+    if (!pin.applied()) GTEST_SKIP() << "fewer than 2 cores allowed";
     unsetenv("VIAPATH_THREADS");
-    const unsigned cores = std::thread::hardware_concurrency();
-    EXPECT_EQ(x.viapath_default_threads(), static_cast<int>(cores > 0 ? cores : 1));
+    EXPECT_EQ(x.viapath_default_threads(), 2);
     setenv("VIAPATH_THREADS", "5", 1);
     EXPECT_EQ(x.viapath_default_threads(), 5);
     setenv("VIAPATH_THREADS", "none", 1);
-    EXPECT_EQ(x.viapath_default_threads(), static_cast<int>(cores > 0 ? cores : 1));
+    EXPECT_EQ(x.viapath_default_threads(), 2);
     unsetenv("VIAPATH_THREADS");
 }
 

@@ -9,6 +9,7 @@
 
 #include "files/table_export.h"
 #include "jobs/table_rows.h"
+#include "jobs/thread_count.h"
 #include "unit/files_scripted_view.h"
 #include "unit/files_test_support.h"
 
@@ -152,7 +153,9 @@ TEST(TableExportThreads, TheVariableSetsTheCount) {
     std::optional<ScopedVariable> unset;
     unset.emplace("VIAPATH_THREADS", nullptr);
     const unsigned byDefault = rowThreadCount(0, nodes, arcs, CellKind::kDistance);
-    EXPECT_GE(byDefault, 1u);
+    // The table has no rule of its own: the matrices' default, where neither
+    // the rows nor the scratch bound it.
+    EXPECT_EQ(byDefault, std::min(defaultThreadCount(), 1000u));
     struct Case {
         const char* value;
         unsigned expected;

@@ -160,8 +160,9 @@ class Library:
             return fn(node) == 1
 
     def default_threads(self):
-        """The threads a matrix or table export uses for threads=0: $VIAPATH_THREADS
-        when it holds a positive number, else one per core (fewer when memory is short)."""
+        """The threads a matrix or table export computes on for threads=0:
+        $VIAPATH_THREADS when it holds a positive count, else every core the
+        process may run on but one (docs/api.md, "Threads")."""
         fn = self._extended("viapath_default_threads", "default_threads")
         with self._lock:
             return fn()
