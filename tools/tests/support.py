@@ -62,8 +62,11 @@ def write(path, text):
     return path
 
 
+_FLOAT = struct.Struct("<f")
+
+
 def f32(x):
-    return struct.unpack("<f", struct.pack("<f", x))[0]
+    return _FLOAT.unpack(_FLOAT.pack(x))[0]
 
 
 def header_float(name):
@@ -105,12 +108,38 @@ def arcs_of(records):
     return arcs
 
 
-def dijkstra(records, source):
-    """Float32 distances from source: {node: distance}; unreached nodes absent."""
+def derived(records, kind, make):
+    """What `make(records)` gives, made once per records list and kind: the
+    tests ask many questions of one large network. A list that has grown since
+    is made anew."""
+    key = (id(records), kind)
+    held = _derived.get(key)
+    if held is None or held[0] is not records or held[1] != len(records):
+        held = _derived[key] = (records, len(records), make(records))
+    return held[2]
+
+
+_derived = {}
+
+
+def adjacency(records):
     adj = {}
     for a, b, length, _ in arcs_of(records):
         adj.setdefault(a, []).append((b, length))
         adj.setdefault(b, [])
+    return adj
+
+
+def dijkstra(records, source):
+    """Float32 distances from source: {node: distance}; unreached nodes absent.
+    The result is shared between calls: do not change it."""
+    by_source = derived(records, "dijkstra", lambda _: {})
+    if source not in by_source:
+        by_source[source] = _dijkstra(derived(records, "adjacency", adjacency), source)
+    return by_source[source]
+
+
+def _dijkstra(adj, source):
     dist = {source: 0.0}
     heap = [(0.0, source)]
     done = set()

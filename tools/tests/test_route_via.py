@@ -20,10 +20,7 @@ def check_route(topo, records, a, b, label):
     r = json.loads(out)
     nodes, ids = r["nodes"], r["link_ids"]
     check(nodes[0] == a and nodes[-1] == b and len(ids) == len(nodes) - 1 == r["links"], "%s: shape" % label)
-    by_id = {}
-    for link_id, x, y, length, d in records:
-        for (p, q) in ([(x, y)] if d == 1 else [(y, x)] if d == -1 else [(x, y), (y, x)]):
-            by_id.setdefault((link_id, p, q), []).append(f32(length))
+    by_id = derived(records, "lengths by link and ends", lengths_by_link)
     total = 0.0
     for k, link_id in enumerate(ids):
         lengths = by_id.get((link_id, nodes[k], nodes[k + 1]))
@@ -33,6 +30,15 @@ def check_route(topo, records, a, b, label):
     check(total == r["length"], "%s %d->%d: sum of links %r equals length %r" % (label, a, b, total, r["length"]))
     check(f32(r["length"]) == dist[b], "%s %d->%d: length %r is the shortest %r" % (label, a, b, r["length"], dist[b]))
     check(r["distances"] == [dist[n] for n in nodes], "%s %d->%d: distances are those from %d" % (label, a, b, a))
+
+
+def lengths_by_link(records):
+    """{(link id, from, to): [float lengths]} of every travel arc."""
+    by_id = {}
+    for link_id, x, y, length, d in records:
+        for (p, q) in ([(x, y)] if d == 1 else [(y, x)] if d == -1 else [(x, y), (y, x)]):
+            by_id.setdefault((link_id, p, q), []).append(f32(length))
+    return by_id
 
 
 def check_real(tmp):
