@@ -12,6 +12,9 @@
 #include "commands.h"
 #include "network_load.h"
 #include "node_argument.h"
+#include "native_file.h"
+#include "road_shapes.h"
+#include "sidecar_fingerprint.h"
 #include "route_query.h"
 #include "svg_writer.h"
 #include "viapath.h"
@@ -51,6 +54,11 @@ public:
             fail(kFailed, "node " + std::to_string(node) + " has no coordinates; draw needs them");
         return p;
     }
+    // A longitude/latitude point (of a road's shape) as drawn.
+    Point project(Point p) const {
+        if (lonLat_) p.first *= cosLat_;
+        return p;
+    }
     // World units (as drawn) per metre, or 1 for planar units.
     double unitsPerMetre() const { return lonLat_ ? 1.0 / kMetresPerDegree : 1.0; }
     bool lonLat() const { return lonLat_; }
@@ -60,26 +68,6 @@ private:
     double cosLat_ = 1;
     std::unordered_map<std::int32_t, std::pair<bool, Point>> cache_;
 };
-
-// The route through via node `node`: back along the forward tree to where it
-// leaves the shortest route, on along the reverse tree to where it rejoins.
-std::vector<std::int32_t> alternativeNodes(const ViaEntry& e, std::int64_t limit) {
-    std::vector<std::int32_t> back{e.node};
-    for (std::int32_t n = e.node;
-         n != e.leaves && static_cast<std::int64_t>(back.size()) <= limit;) {
-        n = pi(n, 1);
-        if (n == 0) break;  // pi cannot be asked about node 0
-        back.push_back(n);
-    }
-    std::vector<std::int32_t> nodes(back.rbegin(), back.rend());
-    for (std::int32_t n = e.node;
-         n != e.rejoins && static_cast<std::int64_t>(nodes.size()) <= 2 * limit;) {
-        n = pi(n, -1);
-        if (n == 0) break;
-        nodes.push_back(n);
-    }
-    return nodes;
-}
 
 // Green for the smallest detour shown to red for the largest.
 std::string detourColour(double detour, double least, double most) {
@@ -128,15 +116,20 @@ const std::size_t kMaxNetworkLinks = 40000;
 
 // The network's links near the route: those with an end in the box, less
 // those shorter than half a pixel, and every k-th when still too many.
-std::vector<std::pair<Point, Point>> nearbyLinks(const std::vector<Link>& links, Positions& at,
-                                                 const Box& box, double minLength) {
-    std::vector<std::pair<Point, Point>> kept;
+struct DrawnLink {
+    Point a, b;
+    std::int32_t id;
+};
+
+std::vector<DrawnLink> nearbyLinks(const std::vector<Link>& links, Positions& at, const Box& box,
+                                   double minLength) {
+    std::vector<DrawnLink> kept;
     for (const Link& l : links) {
         Point a, b;
         if (!validDirection(l.direction) || !at.find(l.nodeA, a) || !at.find(l.nodeB, b)) continue;
         if (!box.holds(a) && !box.holds(b)) continue;
         if (std::hypot(a.first - b.first, a.second - b.second) < minLength) continue;
-        kept.emplace_back(a, b);
+        kept.push_back({a, b, l.linkId});
     }
     if (kept.size() > kMaxNetworkLinks) {
         const std::size_t step = (kept.size() + kMaxNetworkLinks - 1) / kMaxNetworkLinks;
@@ -147,9 +140,32 @@ std::vector<std::pair<Point, Point>> nearbyLinks(const std::vector<Link>& links,
     return kept;
 }
 
-std::vector<Point> pointsOf(const std::vector<std::int32_t>& nodes, Positions& at) {
+// The line through `nodes`, along the roads' shapes when they are known
+// (`links` between the nodes).
+std::vector<Point> pointsOf(const std::vector<std::int32_t>& nodes,
+                            const std::vector<std::int32_t>& links, Positions& at,
+                            const RoadShapes& shapes) {
     std::vector<Point> pts;
-    for (std::int32_t n : nodes) pts.push_back(at.of(n));
+    if (!shapes.present() || links.size() + 1 != nodes.size()) {
+        for (std::int32_t n : nodes) pts.push_back(at.of(n));
+        return pts;
+    }
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        viapath_node_coords(nodes[k], &ax, &ay);
+        viapath_node_coords(nodes[k + 1], &bx, &by);
+        shapes.append(links[k], {ax, ay}, {bx, by}, pts);
+    }
+    for (Point& p : pts) p = at.project(p);
+    return pts;
+}
+
+// A network link as drawn: its road's shape, or the straight line.
+std::vector<Point> linkPoints(const DrawnLink& l, Positions& at, const RoadShapes& shapes) {
+    const std::vector<Point>* shape = shapes.find(l.id);
+    if (!shape) return {l.a, l.b};
+    std::vector<Point> pts;
+    for (const Point& p : *shape) pts.push_back(at.project(p));
     return pts;
 }
 
@@ -220,9 +236,16 @@ int runDraw(Args& args) {
     const int margin = 20, legendRows = 2 + static_cast<int>(alternatives.size());
     SvgDrawing svg(box.minX, box.minY, box.maxX, box.maxY, width, margin, 30 + 18 * legendRows);
     const auto links = nearbyLinks(net.links, at, box, 0.5 / svg.pixelsPerUnit());
-    svg.beginGroup("network", "stroke=\"#c8c8c8\" stroke-width=\"1\" stroke-linecap=\"round\"");
-    for (const auto& l : links)
-        svg.line(l.first.first, l.first.second, l.second.first, l.second.second);
+    const RoadShapes shapes("draw", path);
+    svg.beginGroup("network", "stroke=\"#c8c8c8\" stroke-width=\"1\" stroke-linecap=\"round\"" +
+                                  std::string(shapes.present() ? " fill=\"none\"" : ""));
+    for (const auto& l : links) {
+        if (shapes.present()) {
+            svg.polyline(linkPoints(l, at, shapes), "");
+            continue;
+        }
+        svg.line(l.a.first, l.a.second, l.b.first, l.b.second);
+    }
     svg.endGroup();
 
     double least = 0, most = 0;
@@ -233,11 +256,12 @@ int runDraw(Args& args) {
     svg.beginGroup("alternatives", "stroke-width=\"3\" stroke-opacity=\"0.85\"");
     for (std::size_t i = alternatives.size(); i-- > 0;) {
         const std::string colour = detourColour(via.entries[i].detour, least, most);
-        svg.polyline(pointsOf(alternatives[i], at), "stroke=\"" + colour + "\"");
+        svg.polyline(pointsOf(alternatives[i], linksBetween(alternatives[i]), at, shapes),
+                     "stroke=\"" + colour + "\"");
     }
     svg.endGroup();
     svg.beginGroup("route", "stroke=\"#1f4fd1\" stroke-width=\"5\" stroke-linejoin=\"round\"");
-    svg.polyline(pointsOf(route.nodes, at), "");
+    svg.polyline(pointsOf(route.nodes, route.linkIds, at, shapes), "");
     svg.endGroup();
     svg.beginGroup("via", "stroke=\"white\" stroke-width=\"1.5\"");
     for (std::size_t i = 0; i < alternatives.size(); ++i) {
@@ -282,6 +306,9 @@ int runDraw(Args& args) {
     svg.beginGroup("scale", font);
     svg.pixelRect(margin, y, barPx, 5, "fill=\"#222\"");
     svg.pixelText(margin + barPx + 8, y + 6, lengthText(bar, at.lonLat()), "");
+    // A network converted from OpenStreetMap: its data's licence asks for this.
+    if (pathStatus(sidecarPathFor(path, ".osmids"), true).kind == FileKind::Regular)
+        svg.pixelText(width - margin - 190, y + 6, "\xC2\xA9 OpenStreetMap contributors", "");
     svg.endGroup();
 
     const bool wantsPng = endsWith(out, ".png");

@@ -169,7 +169,8 @@ int runRoute(Args& args) {
             return kOk;
         }
         if (format == Format::GeoJson) {
-            GeoJsonCollection features(sidecarPositions(nodes, path));
+            const RoadShapes shapes("route", path);
+            GeoJsonCollection features(sidecarPositions(nodes, path), &shapes);
             features.addRoute(r, "shortest");
             std::printf("%s\n", features.text().c_str());
             return kOk;
@@ -230,10 +231,19 @@ int runVia(Args& args) {
             return kOk;
         }
         if (format == Format::GeoJson) {
-            // The shortest route as the line the via nodes branch off from.
+            // Each alternative's line while the trees of the ranking stand,
+            // then the shortest route as the line they branch off from.
+            std::vector<std::vector<std::int32_t>> lines, links;
+            for (const ViaEntry& e : v.entries) {
+                lines.push_back(alternativeNodes(e, net.report.nodes));
+                links.push_back(linksBetween(lines.back()));
+            }
             const RouteAnswer r = findRoute(net, path, a.node, b.node);
-            GeoJsonCollection features(sidecarPositions(nodes, path));
+            const RoadShapes shapes("via", path);
+            GeoJsonCollection features(sidecarPositions(nodes, path), &shapes);
             features.addRoute(r, "shortest");
+            for (std::size_t k = 0; k < v.entries.size(); ++k)
+                features.addAlternative(v, k, lines[k], links[k]);
             for (std::size_t k = 0; k < v.entries.size(); ++k) features.addVia(v, k);
             std::printf("%s\n", features.text().c_str());
             return kOk;

@@ -16,5 +16,6 @@ int runDemo(Args& args);
 int runMatrix(Args& args);
 int runDraw(Args& args);
 int runServe(Args& args);
+int runReach(Args& args);
 
 }  // namespace tool

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "road_shapes.h"
 #include "route_query.h"
 
 namespace tool {
@@ -18,9 +19,17 @@ using NodePosition = std::function<void(std::int32_t node, double& x, double& y)
 
 class GeoJsonCollection {
 public:
-    explicit GeoJsonCollection(NodePosition position);
+    // With `shapes` (which must outlive the collection) a route follows its
+    // roads; otherwise it runs straight from node to node.
+    explicit GeoJsonCollection(NodePosition position, const RoadShapes* shapes = nullptr);
     // properties: length, links (count), link_ids, nodes, from, to, role.
     void addRoute(const RouteAnswer& route, const char* role);
+    // The route through via node `index`: `nodes` from where it leaves the
+    // shortest route to where it rejoins it, `links` between them (0 where
+    // unknown). properties: role "alternative", node, rank, total, detour.
+    void addAlternative(const ViaAnswer& via, std::size_t index,
+                        const std::vector<std::int32_t>& nodes,
+                        const std::vector<std::int32_t>& links);
     // properties: node, rank, total, detour, leaves, rejoins, nodes (group size).
     void addVia(const ViaAnswer& via, std::size_t index);
     // The whole collection, one line.
@@ -28,7 +37,11 @@ public:
 
 private:
     void position(std::int32_t node);
+    void line(const std::vector<std::int32_t>& nodes, const std::vector<std::int32_t>& links);
+    // Opens "properties" with the entry's fields; the caller closes it.
+    void viaProperties(const ViaEntry& e, std::size_t index, const char* role);
     NodePosition position_;
+    const RoadShapes* shapes_;
     Json json_;
 };
 

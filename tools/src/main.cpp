@@ -168,6 +168,16 @@ const Command kCommands[] = {
      "  --quiet              no log line per request on standard error\n"
      "SIGINT or SIGTERM stops the server after the requests in progress.\n"
      "Linux only: the Windows builds have no server.\n"},
+    {"reach", tool::runReach, "every node within a distance (or time) of a node",
+     "usage: viapath reach FILE.topo A --within D [--format csv|json|geojson]\n"
+     "Lists every node whose shortest distance from A (an id or a point @X,Y) is\n"
+     "at most D, in the links' unit (metres, or seconds for a --weight time\n"
+     "conversion), nearest first, with the node before it and the link from there.\n"
+     "The search stops at D: a small radius in a large network stays fast.\n"
+     "  --format csv      node,distance,from,link (the default)\n"
+     "  --format json     one object; --json is the same\n"
+     "  --format geojson  the roads reached as lines (their shapes from OUT.shapes\n"
+     "                    when convert wrote one), A as a point\n"},
     {"table", tool::runTable, "all-sources table of predecessors or distances",
      "usage: viapath table FILE.topo OUT [--mode pred|dist] [--dialog] [--json]\n"
      "Writes the table of every node's shortest-path results to OUT: one row per\n"

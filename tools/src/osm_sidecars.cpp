@@ -6,7 +6,6 @@
 
 #include "base/little_endian.h"
 #include "cli.h"
-#include "native_file.h"
 #include "output_file.h"
 #include "sidecar_fingerprint.h"
 
@@ -74,35 +73,6 @@ void writeOsmIdsFile(const std::string& path, const OsmNetwork& net, std::uint64
     for (std::int64_t id : net.nodeOsmIds) w.u64(static_cast<std::uint64_t>(id));
     for (std::int64_t id : net.linkWayIds) w.u64(static_cast<std::uint64_t>(id));
     w.commit();
-}
-
-LinkShapes readShapesFile(const std::string& command, const std::string& path,
-                          const std::string& topoPath) {
-    checkSidecar(command, path, topoPath, "VPSHAPES");
-    std::FILE* f = openFile(path, "rb");
-    if (!f) fail(kFailed, "cannot open " + path + ": " + std::strerror(errno));
-    std::vector<unsigned char> all;
-    unsigned char block[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) all.insert(all.end(), block, block + n);
-    std::fclose(f);
-    const auto damaged = [&]() { fail(kFailed, path + " is damaged (cut short or bad counts)"); };
-    if (all.size() < 32) damaged();
-    const std::uint64_t count = viapath::loadLE64(&all[16]);
-    LinkShapes shapes;
-    std::size_t at = 32;
-    for (std::uint64_t k = 0; k < count; ++k) {
-        if (all.size() - at < 8) damaged();
-        const std::int32_t id = viapath::loadLEInt32(&all[at]);
-        const std::uint64_t points = viapath::loadLE32(&all[at + 4]);
-        at += 8;
-        if ((all.size() - at) / 16 < points) damaged();
-        auto& line = shapes[id];
-        for (std::uint64_t p = 0; p < points; ++p, at += 16)
-            line.emplace_back(viapath::loadLEDouble(&all[at]), viapath::loadLEDouble(&all[at + 8]));
-    }
-    if (at != all.size()) damaged();
-    return shapes;
 }
 
 }  // namespace tool

@@ -10,10 +10,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "osm_reader.h"
 
@@ -21,11 +18,5 @@ namespace tool {
 
 void writeShapesFile(const std::string& path, const OsmNetwork& net, std::uint64_t fingerprint);
 void writeOsmIdsFile(const std::string& path, const OsmNetwork& net, std::uint64_t fingerprint);
-
-// The road shapes by link id, read from the sidecar after checking it
-// belongs to `topoPath`. Throws Failure.
-using LinkShapes = std::map<std::int32_t, std::vector<std::pair<double, double>>>;
-LinkShapes readShapesFile(const std::string& command, const std::string& path,
-                          const std::string& topoPath);
 
 }  // namespace tool

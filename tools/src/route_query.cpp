@@ -203,4 +203,31 @@ ViaAnswer rankVia(std::int64_t nodes, const std::string& path, std::int32_t from
     return v;
 }
 
+std::vector<std::int32_t> alternativeNodes(const ViaEntry& e, std::int64_t limit) {
+    std::vector<std::int32_t> back{e.node};
+    for (std::int32_t n = e.node;
+         n != e.leaves && static_cast<std::int64_t>(back.size()) <= limit;) {
+        n = pi(n, 1);
+        if (n == 0) break;  // pi cannot be asked about node 0
+        back.push_back(n);
+    }
+    std::vector<std::int32_t> nodes(back.rbegin(), back.rend());
+    for (std::int32_t n = e.node;
+         n != e.rejoins && static_cast<std::int64_t>(nodes.size()) <= 2 * limit;) {
+        n = pi(n, -1);
+        if (n == 0) break;
+        nodes.push_back(n);
+    }
+    return nodes;
+}
+
+std::vector<std::int32_t> linksBetween(const std::vector<std::int32_t>& nodes) {
+    std::vector<std::int32_t> links;
+    for (std::size_t k = 0; k + 1 < nodes.size(); ++k) {
+        const int link = LinkID(nodes[k], nodes[k + 1], 1);
+        links.push_back(link == -1 ? 0 : link);
+    }
+    return links;
+}
+
 }  // namespace tool

@@ -53,4 +53,11 @@ struct ViaAnswer {
 ViaAnswer rankVia(std::int64_t nodes, const std::string& path, std::int32_t from, std::int32_t to,
                   std::int32_t top, bool all);
 
+// The route through via node `e.node` after rankVia: back along the forward
+// tree to where it leaves the shortest route, on along the reverse tree to
+// where it rejoins (at most about 2 * limit nodes).
+std::vector<std::int32_t> alternativeNodes(const ViaEntry& e, std::int64_t limit);
+// A link from each node to the next (LinkID), 0 where there is none.
+std::vector<std::int32_t> linksBetween(const std::vector<std::int32_t>& nodes);
+
 }  // namespace tool

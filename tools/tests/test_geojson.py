@@ -69,7 +69,14 @@ def check_geojson(topo, coords, records, label):
     via = run_json("via", topo, a, b, "--top", 4)
     points = [x for x in v["features"] if x["geometry"]["type"] == "Point"]
     lines = [x for x in v["features"] if x["geometry"]["type"] == "LineString"]
-    check(len(lines) == 1 and len(points) == len(via["entries"]) > 0, "%s: via: route and its via points" % label)
+    shortest = [x for x in lines if x["properties"]["role"] == "shortest"]
+    alternatives = [x for x in lines if x["properties"]["role"] == "alternative"]
+    check(len(shortest) == 1 and len(points) == len(via["entries"]) > 0, "%s: via: route and its via points" % label)
+    check(len(alternatives) == len(points) and
+          [x["properties"]["node"] for x in alternatives] == [x["properties"]["node"] for x in points] and
+          all(x["geometry"]["coordinates"][0] == list(coords[x["properties"]["leaves"]]) and
+              x["geometry"]["coordinates"][-1] == list(coords[x["properties"]["rejoins"]]) for x in alternatives),
+          "%s: via: each alternative's line, from where it leaves the route to where it rejoins" % label)
     for p, e in zip(points, via["entries"]):
         check(p["geometry"]["coordinates"] == list(coords[e["node"]]) and
               (p["properties"]["node"], p["properties"]["total"], p["properties"]["detour"]) ==
