@@ -70,6 +70,9 @@ int runHttp(const HttpSettings& settings, OsrmService& service, const NetworkVie
     server.set_payload_max_length(settings.maxBody);
     server.set_read_timeout(settings.timeoutSeconds, 0);
     server.set_write_timeout(settings.timeoutSeconds, 0);
+    // Answers go out at once: without it a small answer waits for the
+    // client's delayed acknowledgement (about 40 ms per request).
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(100000);
     server.set_keep_alive_timeout(settings.timeoutSeconds);
     if (!settings.quiet) server.set_logger(logLine);
