@@ -19,9 +19,25 @@
  * (viapath_net_stp, viapath_net_ins_link, ...). A null handle gives
  * VIAPATH_E_ARGUMENT (the nine's forms: their in-band failure value).
  *
+ * Threads. Any number of threads may query one network at once while
+ * nothing changes it: matrices, viapath_net_has_node, LinkID, coordinates
+ * and snapping, and pi, pv and viapath_net_tree_link on the last search.
+ * Changes (InsLink, ReadTopoFile, viapath_read_topology, add_links,
+ * set_coords, load_coords) need the host to hold every other call on that
+ * network off. stp, stps, PosToID and the table exports replace the
+ * network's one last search (or position registry): one at a time, and not
+ * beside pi, pv or viapath_net_tree_link on the same network. Networks are
+ * independent: calls on different networks never wait for each other. A
+ * call the library can see breaking these rules is refused with
+ * VIAPATH_E_BUSY (the nine: their failure value), never run: above all a
+ * callback (a matrix row, a table export's progress) that calls back into
+ * the network its own call is using, whatever it calls; and a change, or a
+ * new search, while another thread's call uses what it would replace. The
+ * matrix and the table export use threads of their own inside the call and
+ * return when they are done.
+ *
  * No exception ever crosses this interface, and bad arguments give a status,
- * never a crash. The matrix and the table export use threads of their own
- * inside the call and return when they are done.
+ * never a crash.
  *
  * Distances are exactly those of stp: the same float32 sums and ties.
  */
@@ -56,7 +72,9 @@ typedef struct viapath_network viapath_network; /* opaque */
 VIAPATH_API viapath_network* VIAPATH_CALL viapath_network_create(void);
 
 /* Frees a network made by viapath_network_create and everything it holds.
- * NULL and the default network: nothing happens. No call may be using it. */
+ * NULL and the default network: nothing happens. No call may be using it;
+ * one the library sees using it (destroy called from that call's callback)
+ * keeps it, which leaks it rather than pull it from under that call. */
 VIAPATH_API void VIAPATH_CALL viapath_network_destroy(viapath_network* net);
 
 /* The network of the nine functions; the same handle every time, valid
@@ -129,7 +147,10 @@ VIAPATH_API int VIAPATH_CALL viapath_tree_link(int32_t node, int32_t* link);
 /* Called once per source row, in source order, on the calling thread:
  * `row` is the source's index in `sources`, `distances` its `target_count`
  * cells (valid only during the call). Return 0 to go on, anything else to
- * stop (the call then returns VIAPATH_E_CANCELLED). */
+ * stop (the call then returns VIAPATH_E_CANCELLED). While it runs, the
+ * matrix's own threads search the network: any call on that network from
+ * the callback is refused (VIAPATH_E_BUSY; the nine: their failure value)
+ * and the matrix goes on; calls on other networks are served. */
 typedef int(VIAPATH_CALL* viapath_row_fn)(void* user, int32_t row, const float* distances);
 
 /* Distances from every source to every target: cell [s][t] is what pv(t, 1)
@@ -166,7 +187,9 @@ VIAPATH_API int VIAPATH_CALL viapath_matrix(const int32_t* sources, int32_t sour
 VIAPATH_API int VIAPATH_CALL viapath_default_threads(void);
 
 /* Called after each row of the table export with the rows written so far and
- * the total; return 0 to go on, anything else to stop after whole rows. */
+ * the total; return 0 to go on, anything else to stop after whole rows. As
+ * with viapath_row_fn, calls on the exported network from it are refused
+ * (VIAPATH_E_BUSY) while the export's worker uses the network. */
 typedef int(VIAPATH_CALL* viapath_progress_fn)(void* user, int32_t rows_done, int32_t rows_total);
 
 /* SaveStpFile's table (the same bytes, mode 0 predecessors, 1 distances)

@@ -4,17 +4,26 @@
 // extended calls use the default one, which lives as long as the library.
 //
 // Other modules of the library reach a handle's network and its change
-// counter through the accessors below.
+// counter through the accessors below. A call of theirs on a handle takes a
+// viapath::NetworkAccess (engine/network_access.h) for its length, kRead for
+// one that only reads the network, and a SearchFormGuard before it reads the
+// search form from several threads: then the thread rules of viapath_ext.h
+// hold for it too.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "engine/engine.h"
+#include "engine/network_use.h"
 #include "geo/coordinate_store.h"
 
 struct viapath_network {
     viapath::Engine engine;
     viapath::CoordinateStore coordinates;
+    viapath::UseCount use;      // the links and the coordinates
+    viapath::UseCount results;  // the last search's results, the via list, the positions
+    std::mutex layout;          // lays out what readers on several threads read
 };
 
 namespace viapath {

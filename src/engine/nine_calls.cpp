@@ -1,15 +1,19 @@
 #include "engine/nine_calls.h"
 
+#include "engine/network_access.h"
 #include "engine/network_handle.h"
 #include "files/table_export.h"
 
 namespace viapath::nine {
 namespace {
 
-// Runs `call`, giving `failure` for anything it throws; a bool result
-// becomes the exports' one-byte boolean.
+// Runs `call` with the network used as `access` says, giving `failure` when
+// the network is busy or for anything the call throws; a bool result becomes
+// the exports' one-byte boolean.
 template <class Result, class Call>
-Result guarded(Result failure, Call call) noexcept {
+Result guarded(viapath_network& net, Access access, Result failure, Call call) noexcept {
+    const NetworkAccess using_(net, access);
+    if (!using_.granted()) return failure;
     try {
         return static_cast<Result>(call());
     } catch (...) {
@@ -21,39 +25,50 @@ Result guarded(Result failure, Call call) noexcept {
 
 viapath_bool insLink(viapath_network& net, int linkId, int nodeA, int nodeB, double length,
                      int direction) noexcept {
-    return guarded(kFalse, [&] { return net.engine.insLink(linkId, nodeA, nodeB, length, direction); });
+    return guarded(net, Access::kChange, kFalse,
+                   [&] { return net.engine.insLink(linkId, nodeA, nodeB, length, direction); });
 }
 
 viapath_bool stp(viapath_network& net, int sourceNode) noexcept {
-    return guarded(kFalse, [&] { return net.engine.stp(sourceNode); });
+    return guarded(net, Access::kSearch, kFalse, [&] {
+        const SearchFormGuard laidOut(net, false);
+        return net.engine.stp(sourceNode);
+    });
 }
 
 viapath_bool stps(viapath_network& net, int nodeA, int nodeB) noexcept {
-    return guarded(kFalse, [&] { return net.engine.stps(nodeA, nodeB); });
+    return guarded(net, Access::kSearch, kFalse, [&] {
+        const SearchFormGuard laidOut(net, true);
+        return net.engine.stps(nodeA, nodeB);
+    });
 }
 
 int pi(viapath_network& net, int nodeId, int mode) noexcept {
-    return guarded(kPiFailure, [&] { return net.engine.pi(nodeId, mode); });
+    return guarded(net, Access::kReadResults, kPiFailure,
+                   [&] { return net.engine.pi(nodeId, mode); });
 }
 
 double pv(viapath_network& net, int nodeId, int mode) noexcept {
-    return guarded(kPvFailure, [&] { return net.engine.pv(nodeId, mode); });
+    return guarded(net, Access::kReadResults, kPvFailure,
+                   [&] { return net.engine.pv(nodeId, mode); });
 }
 
 int linkId(viapath_network& net, int nodeA, int nodeB, int direction) noexcept {
-    return guarded(kLinkIdFailure, [&] { return net.engine.linkId(nodeA, nodeB, direction); });
+    return guarded(net, Access::kRead, kLinkIdFailure,
+                   [&] { return net.engine.linkId(nodeA, nodeB, direction); });
 }
 
 int posToId(viapath_network& net, double x, double y) noexcept {
-    return guarded(kPosToIdFailure, [&] { return net.engine.posToId(x, y); });
+    return guarded(net, Access::kSearch, kPosToIdFailure, [&] { return net.engine.posToId(x, y); });
 }
 
 viapath_bool readTopoFile(viapath_network& net, const char* path) noexcept {
-    return guarded(kFalse, [&] { return net.engine.readTopoFile(path); });
+    return guarded(net, Access::kChange, kFalse, [&] { return net.engine.readTopoFile(path); });
 }
 
 viapath_bool saveStpFile(viapath_network& net, const char* path, int mode) noexcept {
-    return guarded(kFalse, [&] {
+    return guarded(net, Access::kSearch, kFalse, [&] {
+        const SearchFormGuard laidOut(net, false);
         Engine& engine = net.engine;
         return viapath::saveStpFile(engine.network(), engine.forwardResults(), path, mode);
     });

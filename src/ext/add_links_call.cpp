@@ -27,9 +27,10 @@ int addLinks(Engine& engine, const std::int32_t* linkIds, const std::int32_t* ta
                             linkIds[i], i, directions[i]);
         std::vector<LinkInput> links(n);
         for (std::size_t i = 0; i < n; ++i)
-            links[i] = LinkInput{linkIds[i], tails[i], heads[i], storedLength(lengths[i]),
-                                 directions[i]};
-        if (!engine.addLinks(links)) return fail(VIAPATH_E_MEMORY, "out of memory adding %d links", count);
+            links[i] =
+                LinkInput{linkIds[i], tails[i], heads[i], storedLength(lengths[i]), directions[i]};
+        if (!engine.addLinks(links))
+            return fail(VIAPATH_E_MEMORY, "out of memory adding %d links", count);
         return VIAPATH_OK;
     });
 }

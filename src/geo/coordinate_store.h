@@ -30,6 +30,12 @@ public:
                   int kind);
     GeoStatus get(std::int32_t node, double& x, double& y) const;
     GeoStatus nearest(double x, double y, std::int32_t& node, double& distance);
+    // Builds the spatial index now when a change made it old, so that the
+    // next nearest() calls only read it (queries from several threads).
+    // Throws std::bad_alloc.
+    void prepareIndex() {
+        if (!indexCurrent_) buildIndex();
+    }
 
 private:
     static bool valid(double x, double y, int kind);

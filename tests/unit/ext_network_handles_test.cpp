@@ -28,9 +28,8 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 std::vector<float> matrixOn(const ExtLibrary& x, viapath_network* net,
                             const std::vector<int32_t>& s, const std::vector<int32_t>& t) {
     std::vector<float> out(s.size() * t.size(), -7.0f);
-    const int status = x.viapath_net_matrix(net, s.data(), static_cast<int32_t>(s.size()),
-                                            t.data(), static_cast<int32_t>(t.size()), 1,
-                                            out.data());
+    const int status = x.viapath_net_matrix(net, s.data(), static_cast<int32_t>(s.size()), t.data(),
+                                            static_cast<int32_t>(t.size()), 1, out.data());
     if (status != VIAPATH_OK) return {static_cast<float>(status)};
     return out;
 }
@@ -72,10 +71,8 @@ TEST(NetworkHandles, TwoNetworksAndTheDefaultAnswerIndependently) {
     ASSERT_TRUE(x.InsLink(30, 1, 2, 100.0, 0));
 
     const std::vector<int32_t> all = {1, 2, 3};
-    EXPECT_EQ(matrixOn(x, a, all, all),
-              (std::vector<float>{0, 3, 7, 3, 0, 4, kInf, kInf, 0}));
-    EXPECT_EQ(matrixOn(x, b, all, all),
-              (std::vector<float>{0, 11, 10, kInf, 0, kInf, 10, 1, 0}));
+    EXPECT_EQ(matrixOn(x, a, all, all), (std::vector<float>{0, 3, 7, 3, 0, 4, kInf, kInf, 0}));
+    EXPECT_EQ(matrixOn(x, b, all, all), (std::vector<float>{0, 11, 10, kInf, 0, kInf, 10, 1, 0}));
     EXPECT_EQ(matrixOn(x, d, {1, 2}, {1, 2}), (std::vector<float>{0, 100, 100, 0}));
     EXPECT_EQ(matrixOn(x, d, all, all), std::vector<float>{VIAPATH_E_NO_NODE});
     EXPECT_EQ(x.viapath_net_has_node(a, 3), 1);
@@ -133,7 +130,8 @@ TEST(NetworkHandles, TheDefaultHandleIsTheNineFunctionsNetwork) {
     ExtLibrary x;
     ASSERT_TRUE(x.open());
     TempPath file("handles_topo");
-    writeBytes(file.c_str(), topologyBytes({{1, 1, 2, 5.0, 0}, {2, 2, 3, 5.0, 1}, {3, 3, 4, 1.0, 0}}, 3));
+    writeBytes(file.c_str(),
+               topologyBytes({{1, 1, 2, 5.0, 0}, {2, 2, 3, 5.0, 1}, {3, 3, 4, 1.0, 0}}, 3));
     viapath_network* d = x.viapath_default_network();
     ASSERT_TRUE(x.ReadTopoFile(file.c_str()));
     for (const int32_t n : {1, 2, 3, 4}) EXPECT_EQ(x.viapath_net_has_node(d, n), 1) << n;
@@ -240,8 +238,8 @@ TEST(NetworkHandles, BulkAddRefusesABadDirectionWhole) {
         EXPECT_NE(reason.find("link " + std::to_string(l.ids[c.badAt])), std::string::npos)
             << reason;
         for (const int32_t node : {1, 2, 3, 4}) EXPECT_EQ(x.viapath_net_has_node(n, node), 0);
-        EXPECT_EQ(x.viapath_net_ins_link(n, l.ids[c.badAt], l.tails[c.badAt], l.heads[c.badAt],
-                                         1.0, c.direction),
+        EXPECT_EQ(x.viapath_net_ins_link(n, l.ids[c.badAt], l.tails[c.badAt], l.heads[c.badAt], 1.0,
+                                         c.direction),
                   0)
             << "InsLink refuses the same link";
         x.viapath_network_destroy(n);
@@ -272,7 +270,8 @@ TEST(NetworkHandles, BulkAddLeavesTheNetworkOfInsLinkInTurn) {
         // a length that float32 rounds and one beyond its range.
         const double length = i == 5 ? 0.1 : i == 6 ? 1e300 : len(rng);
         l.add(i % 97, node(rng), node(rng), length, dir(rng));
-        records.push_back({l.ids.back(), l.tails.back(), l.heads.back(), length, l.directions.back()});
+        records.push_back(
+            {l.ids.back(), l.tails.back(), l.heads.back(), length, l.directions.back()});
     }
     viapath_network* one = x.viapath_network_create();
     viapath_network* bulk = x.viapath_network_create();
@@ -301,7 +300,8 @@ TEST(NetworkHandles, BulkAddLeavesTheNetworkOfInsLinkInTurn) {
                 EXPECT_EQ(x.viapath_net_tree_link(one, t, &l1),
                           x.viapath_net_tree_link(other, t, &l2));
                 EXPECT_EQ(l1, l2);
-                EXPECT_EQ(x.viapath_net_link_id(one, s, t, 1), x.viapath_net_link_id(other, s, t, 1));
+                EXPECT_EQ(x.viapath_net_link_id(one, s, t, 1),
+                          x.viapath_net_link_id(other, s, t, 1));
                 EXPECT_EQ(x.viapath_net_link_id(one, s, t, -1),
                           x.viapath_net_link_id(other, s, t, -1));
             }

@@ -1,0 +1,41 @@
+#include "engine/network_access.h"
+
+#include "engine/network_handle.h"
+
+namespace viapath {
+namespace {
+
+Use networkUse(Access access) { return access == Access::kChange ? Use::kChange : Use::kRead; }
+Use resultsUse(Access access) { return access == Access::kSearch ? Use::kChange : Use::kRead; }
+bool usesResults(Access access) {
+    return access == Access::kSearch || access == Access::kReadResults;
+}
+
+}  // namespace
+
+NetworkAccess::NetworkAccess(viapath_network& net, Access access) noexcept
+    : withResults_(usesResults(access)),
+      network_(&net, net.use, networkUse(access)),
+      results_(&net.results, net.results, resultsUse(access), withResults_ && network_.entered()) {}
+
+SearchFormGuard::SearchFormGuard(viapath_network& net, bool reverseToo) noexcept
+    : lock_(net.layout) {
+    try {
+        Network& network = net.engine.network();
+        network.forward().searchForm();
+        if (reverseToo) network.reverse().searchForm();
+        lock_.unlock();
+    } catch (...) {
+        // Out of memory: the lock stays taken.
+    }
+}
+
+SnapIndexGuard::SnapIndexGuard(viapath_network& net) noexcept : lock_(net.layout) {
+    try {
+        net.coordinates.prepareIndex();
+        lock_.unlock();
+    } catch (...) {
+    }
+}
+
+}  // namespace viapath
