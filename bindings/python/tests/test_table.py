@@ -132,11 +132,17 @@ def test_the_callback_cannot_call_into_the_library(lib, tmp_path):
     with pytest.raises(RuntimeError, match="save_table"):
         lib.save_table(tmp_path / "t.stp", 0, progress=lambda done, total: lib.route(1, 2))
     assert os.path.getsize(tmp_path / "t.stp") == 4 * len(NODES)  # stopped after the first row
-    other = viapath.Library(lib.path)  # another object over the same file shares the guard
+    # Objects over the default network share it, and its guard.
+    shared, other = viapath.Library(lib.path, shared=True), viapath.Library(lib.path, shared=True)
+    networks.build(shared, LINKS)
     with pytest.raises(RuntimeError, match="save_table"):
-        lib.save_table(tmp_path / "t.stp", 0, progress=lambda done, total: other.has_node(1))
-    lib.save_table(tmp_path / "t.stp", 0)
+        shared.save_table(tmp_path / "s.stp", 0, progress=lambda done, total: other.has_node(1))
+    assert os.path.getsize(tmp_path / "s.stp") == 4 * len(NODES)
+    # A network of its own is another network: served from the callback.
+    own, seen = viapath.Library(lib.path), []
+    lib.save_table(tmp_path / "t.stp", 0, progress=lambda done, total: seen.append(own.has_node(1)))
     assert os.path.getsize(tmp_path / "t.stp") == 4 * len(NODES) ** 2
+    assert seen == [False] * len(NODES)
 
 
 def test_another_thread_waits_for_the_export(lib, tmp_path):

@@ -69,16 +69,25 @@ def test_two_threads_on_one_object(lib):
     check_two_threads(lib, lib, grid(lib))
 
 
-def test_two_objects_over_one_file_share_one_lock(tmp_path):
+def test_objects_over_the_default_network_of_one_file_share_one_lock(tmp_path):
     copy = tmp_path / os.path.basename(viapath.find_library())
     shutil.copyfile(viapath.find_library(), copy)
     link = tmp_path / "link-to-it"
     link.symlink_to(copy)
-    first, second = viapath.Library(copy), viapath.Library(link)
+    first, second = viapath.Library(copy, shared=True), viapath.Library(link, shared=True)
     assert first._lock is second._lock
+    assert first.shared and second.shared
     nodes = grid(first)
     assert second.LinkID(1, 2, 1) == first.LinkID(1, 2, 1) != -1  # one network
     check_two_threads(first, second, nodes)
+    # Objects of their own over the same loaded file: their own networks and locks.
+    third, fourth = viapath.Library(copy), viapath.Library(link)
+    assert len({id(lock) for lock in (first._lock, third._lock, fourth._lock)}) == 3
+    assert not third.shared
+    assert third.LinkID(1, 2, 1) == fourth.LinkID(1, 2, 1) == -1
+    grid(third)
+    assert fourth.LinkID(1, 2, 1) == -1
+    check_two_threads(third, third, nodes)
 
 
 def test_fresh_copies_keep_their_own_lock_and_network(lib):

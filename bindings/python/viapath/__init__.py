@@ -13,24 +13,28 @@ its extended interface.
     lib.nearest(8.61, 47.41)             # (20, 1342.69...): node and metres
     lib.save_table("all.stp", viapath.DISTANCES, progress=lambda done, total: print(done, total))
 
-The library holds one network per loaded copy and only ever adds to it.
-Library(fresh=True) loads a private copy of the library file, so each such
-object starts with an empty network of its own. Calls are serialised with one
-re-entrant lock per loaded file, shared by every Library object over it.
+Each Library (or Network: the same class) object has a network of its own,
+empty at first, that only ever grows (add_link, add_links from numpy arrays,
+load); Library(shared=True) uses the library's default network instead, the
+one of the nine functions, shared with every other user of the loaded library
+in the process. Calls on one network are serialised with a re-entrant lock of
+that network; the matrix releases the GIL.
 
 Where the library is looked for: the path given, $VIAPATH_LIBRARY, the
 package's own directory (a bundled library), the build directories of a
 source checkout, then the system's library path. See docs/python.md.
 """
 from ._coords import LONLAT, PLANAR, coords_path
-from ._errors import Cancelled, ExtensionMissing, NoCoordinates
+from ._errors import Busy, Cancelled, ExtensionMissing, NoCoordinates
 from ._find import find_library
 from ._table import DISTANCES, PREDECESSORS
 from .library import (BACKWARD, BOTH_WAYS, FORWARD, FORWARD_SEARCH, REVERSE_SEARCH, UNREACHED,
                       VIA_LIST, Library)
 
-__all__ = ["Library", "ExtensionMissing", "Cancelled", "NoCoordinates", "find_library",
-           "coords_path", "FORWARD", "BACKWARD", "BOTH_WAYS", "FORWARD_SEARCH", "REVERSE_SEARCH",
+Network = Library
+
+__all__ = ["Library", "Network", "ExtensionMissing", "Cancelled", "NoCoordinates", "Busy",
+           "find_library", "coords_path", "FORWARD", "BACKWARD", "BOTH_WAYS", "FORWARD_SEARCH", "REVERSE_SEARCH",
            "VIA_LIST", "UNREACHED", "PLANAR", "LONLAT", "PREDECESSORS", "DISTANCES",
            "__version__"]
 

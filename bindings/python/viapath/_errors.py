@@ -20,11 +20,17 @@ class NoCoordinates(LookupError):
     """No node has coordinates, so there is nothing to snap to."""
 
 
+class Busy(RuntimeError):
+    """The network is in use by a call that this one would disturb: a call
+    from inside one of its callbacks, or a change while another thread reads."""
+
+
 OK, E_ARGUMENT, E_NO_NODE, E_MEMORY, E_IO, E_CANCELLED, E_NO_COORDS, E_FORMAT = 0, -1, -2, -3, -4, -5, -6, -7
+E_BUSY, E_STALE = -8, -9
 
 # A malformed file is refused like a damaged topology file: ValueError.
 _BY_STATUS = {E_ARGUMENT: ValueError, E_NO_NODE: KeyError, E_MEMORY: MemoryError, E_IO: OSError,
-              E_NO_COORDS: NoCoordinates, E_FORMAT: ValueError}
+              E_NO_COORDS: NoCoordinates, E_FORMAT: ValueError, E_BUSY: Busy}
 
 
 def status_error(status, what, reason):

@@ -1,13 +1,19 @@
-"""One lock per loaded library file. The library keeps one network per loaded
-copy, so every Library object over the same file must share one lock: two
-locks would let two threads interleave calls on the one network."""
+"""The locks of Library objects: one per network. An object with a network of
+its own has its own lock; every object over the library's default network
+(shared=True, or a library without network handles) shares the one lock of
+that loaded file, since two locks would let two threads interleave calls on
+the one network. After os.fork() the child has only the forking thread, so
+every lock starts free there: a lock another thread held at the fork would
+otherwise never be released in the child."""
 import ctypes
 import os
 import sys
 import threading
+import weakref
 
 _registry_lock = threading.Lock()
 _locks = {}
+_every_lock = weakref.WeakSet()
 
 
 class _DlInfo(ctypes.Structure):
@@ -49,7 +55,7 @@ def loaded_file(dll, asked):
     return os.path.normcase(os.path.realpath(found or asked))
 
 
-class FileLock:
+class NetworkLock:
     """A re-entrant lock that also refuses its own thread while `busy` names
     a call that must not be interrupted: the table export's progress callback
     runs on the thread that holds the lock while the library's worker uses the
@@ -58,6 +64,7 @@ class FileLock:
     def __init__(self):
         self._lock = threading.RLock()
         self.busy = None
+        _every_lock.add(self)
 
     def __enter__(self):
         self._lock.acquire()
@@ -70,11 +77,35 @@ class FileLock:
     def __exit__(self, *exc):
         self._lock.release()
 
+    def _start_free(self):
+        # Held by the forking thread itself: that thread goes on in the child
+        # and releases it there.
+        owned = getattr(self._lock, "_is_owned", None)
+        if owned is not None and owned():
+            return
+        self._lock = threading.RLock()
+        self.busy = None
+
+
+# The name of earlier versions.
+FileLock = NetworkLock
+
 
 def lock_for(path):
-    """The lock of the loaded library file at (real) path."""
+    """The lock of the default network of the loaded library file at (real) path."""
     with _registry_lock:
         lock = _locks.get(path)
         if lock is None:
-            lock = _locks[path] = FileLock()
+            lock = _locks[path] = NetworkLock()
         return lock
+
+
+def _after_fork_in_child():
+    global _registry_lock
+    _registry_lock = threading.Lock()
+    for lock in list(_every_lock):
+        lock._start_free()
+
+
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(after_in_child=_after_fork_in_child)

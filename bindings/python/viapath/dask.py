@@ -39,6 +39,16 @@ _cache = {}
 _loads = 0
 
 
+def _after_fork_in_child():
+    # Another thread may have held the lock (loading a topology) at the fork.
+    global _cache_lock
+    _cache_lock = threading.Lock()
+
+
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(after_in_child=_after_fork_in_child)
+
+
 def _worker_library(topo, library):
     """This process's library with the topology loaded: loaded once, then kept
     (a changed file, by size and time, is loaded again)."""
@@ -48,7 +58,7 @@ def _worker_library(topo, library):
     with _cache_lock:
         lib = _cache.get(key)
         if lib is None:
-            lib = Library(library, fresh=True)
+            lib = Library(library)  # a network of its own
             lib.load(topo)
             _cache[key] = lib
             _loads += 1

@@ -1,10 +1,7 @@
 """The Library class: the nine functions one to one, and helpers over them."""
 import ctypes
 import os
-import shutil
 import struct
-import sys
-import tempfile
 
 from . import _args, _bulk, _coords, _errors, _files, _find, _geojson, _locks, _table
 from ._errors import ExtensionMissing
@@ -18,10 +15,17 @@ UNREACHED = struct.unpack("<f", struct.pack("<f", 1e38))[0]
 
 _b, _i, _d, _s = ctypes.c_ubyte, ctypes.c_int, ctypes.c_double, ctypes.c_char_p
 _i32, _p32, _pd = ctypes.c_int32, ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_double)
+_net = ctypes.c_void_p
 _NINE = [
     ("InsLink", _b, [_i, _i, _i, _d, _i]), ("stp", _b, [_i]), ("stps", _b, [_i, _i]),
     ("pi", _i, [_i, _i]), ("pv", _d, [_i, _i]), ("LinkID", _i, [_i, _i, _i]),
     ("PosToID", _i, [_d, _d]), ("ReadTopoFile", _b, [_s]), ("SaveStpFile", _b, [_s, _i])]
+# The nine on a network handle: the same arguments after the handle.
+_NINE_ON_NETWORK = {
+    "InsLink": "viapath_net_ins_link", "stp": "viapath_net_stp", "stps": "viapath_net_stps",
+    "pi": "viapath_net_pi", "pv": "viapath_net_pv", "LinkID": "viapath_net_link_id",
+    "PosToID": "viapath_net_pos_to_id", "ReadTopoFile": "viapath_net_read_topo_file",
+    "SaveStpFile": "viapath_net_save_stp_file"}
 _EXTENDED = [
     ("viapath_version", _s, []), ("viapath_last_error", _s, []),
     ("viapath_has_node", _i, [_i32]), ("viapath_tree_link", _i, [_i32, _p32]),
@@ -30,64 +34,118 @@ _EXTENDED = [
     ("viapath_save_table", _i, [_s, _i, _i, _table.PROGRESS_FN, ctypes.c_void_p]),
     ("viapath_set_coords", _i, [_p32, _pd, _pd, _i32, _i]), ("viapath_load_coords", _i, [_s]),
     ("viapath_node_coords", _i, [_i32, _pd, _pd]), ("viapath_nearest_node", _i, [_d, _d, _p32, _pd])]
+# Calls of no network: the same in every form.
+_NO_NETWORK = ("viapath_version", "viapath_last_error", "viapath_default_threads")
+_HANDLES = [
+    ("viapath_network_create", _net, []), ("viapath_network_destroy", None, [_net]),
+    ("viapath_default_network", _net, []),
+    ("viapath_network_add_links", _i, [_net, _p32, _p32, _p32, _pd, _p32, _i32])]
+
+
+def _function(dll, name, restype, argtypes):
+    fn = getattr(dll, name, None)
+    if fn is not None:
+        fn.restype, fn.argtypes = restype, argtypes
+    return fn
+
+
+def _on(handle, fn):
+    """fn with the network handle as its first argument."""
+    return lambda *args: fn(handle, *args)
 
 
 class Library:
-    """One loaded copy of the library, with its one network.
+    """The library with a network: one of the object's own (a network handle
+    of the extended interface), or with shared=True the library's default
+    network, the one of the nine functions, shared with every other user of
+    the loaded library in this process.
 
     Every call, and every helper for its whole sequence of calls, holds the
-    lock of the loaded file, shared by all Library objects over that file."""
+    lock of the object's network (shared by all objects over the default
+    network of one loaded file). Network is the same class."""
 
-    _copy_dir = None  # set before anything can fail, so __del__ never trips
+    _handle = None  # set before anything can fail, so __del__ never trips
+    _destroy = None
 
-    def __init__(self, path=None, fresh=False):
+    def __init__(self, path=None, fresh=False, shared=False):
         path = os.fspath(path) if path is not None else _find.find_library()
         _find.check_fits(path)
-        asked = path
-        if fresh:
-            path = self._private_copy(path)
         try:
             # CDLL: the cdecl convention, on Windows as everywhere else. ctypes
-            # releases the GIL for the length of each foreign call.
+            # releases the GIL for the length of each foreign call. One file
+            # is loaded once per process, however many objects use it.
             self._dll = dll = ctypes.CDLL(path)
         except OSError as e:
-            self._remove_copy()
-            raise OSError("cannot load the viapath library %s: %s" % (asked, e)) from None
+            raise OSError("cannot load the viapath library %s: %s" % (path, e)) from None
+        nine = {}
         for name, restype, argtypes in _NINE:
-            fn = getattr(dll, name, None)
+            fn = _function(dll, name, restype, argtypes)  # c_ubyte: one byte of a boolean
             if fn is None:
-                self._remove_copy()
-                raise OSError("%s is not a viapath library: it has no function %s" % (asked, name))
-            fn.restype = restype  # c_ubyte: only the one byte of a boolean is read
-            fn.argtypes = argtypes
-        self._ext = {}
+                raise OSError("%s is not a viapath library: it has no function %s" % (path, name))
+            nine[name] = fn
+        ext = {}
         for name, restype, argtypes in _EXTENDED:
-            fn = getattr(dll, name, None)
+            fn = _function(dll, name, restype, argtypes)
             if fn is not None:
-                fn.restype, fn.argtypes = restype, argtypes
-                self._ext[name] = fn
+                ext[name] = fn
+        handles = {name: _function(dll, name, restype, argtypes)
+                   for name, restype, argtypes in _HANDLES}
         self.path = _locks.loaded_file(dll, path)
-        self._lock = _locks.lock_for(self.path)
-        if sys.platform != "win32":
-            self._remove_copy()  # the loaded copy stays mapped: nothing is left if the process dies
+        if None in handles.values():
+            # A library of one network (the drop-in viapath.dll, or earlier
+            # versions): no network of its own for anyone.
+            if fresh:
+                raise ExtensionMissing("%s has one network only (no network handles of the "
+                                       "extended interface): Library(fresh=True) cannot have "
+                                       "a network of its own; use libviapath.so 0.2 or later, "
+                                       "or viapath_ext.dll" % (path,))
+            self._nine, self._ext, self._add_links = nine, ext, None
+            self._lock = _locks.lock_for(self.path)
+            return
+        if shared:
+            handle = handles["viapath_default_network"]()
+            self._lock = _locks.lock_for(self.path)
+        else:
+            handle = handles["viapath_network_create"]()
+            if not handle:
+                raise MemoryError("the library could not make a network")
+            self._handle, self._destroy = handle, handles["viapath_network_destroy"]
+            self._lock = _locks.NetworkLock()
+        self._nine = {name: _on(handle, self._bind(dll, name, nine[name], True))
+                      for name in nine}
+        self._ext = {}
+        for name, fn in ext.items():
+            if name in _NO_NETWORK:
+                self._ext[name] = fn
+            else:
+                on_net = self._bind(dll, "viapath_net_" + name[len("viapath_"):], fn, True)
+                self._ext[name] = _on(handle, on_net)
+        self._add_links = _on(handle, handles["viapath_network_add_links"])
 
-    def _private_copy(self, path):
-        self._copy_dir = tempfile.mkdtemp(prefix="viapath-")
-        copy = os.path.join(self._copy_dir, os.path.basename(path))
-        shutil.copyfile(path, copy)
-        return copy
-
-    def _remove_copy(self):
-        if self._copy_dir:
-            shutil.rmtree(self._copy_dir, ignore_errors=True)
-            self._copy_dir = None
+    @staticmethod
+    def _bind(dll, name, plain, with_handle):
+        """The function `name` of dll, typed like `plain` after the handle."""
+        name = _NINE_ON_NETWORK.get(name, name)
+        argtypes = ([_net] if with_handle else []) + list(plain.argtypes)
+        fn = _function(dll, name, plain.restype, argtypes)
+        if fn is None:
+            raise OSError("the viapath library has network handles but no function %s" % name)
+        return fn
 
     def __del__(self):
-        self._remove_copy()  # Windows keeps a loaded DLL's file until the process ends
+        handle, self._handle = self._handle, None
+        if handle and self._destroy is not None:
+            self._destroy(handle)
+
+    @property
+    def shared(self):
+        """True when this object uses the library's default network (the nine
+        functions' own), False when it has a network of its own."""
+        return self._handle is None
 
     def _call(self, name, *args):
         with self._lock:
-            return getattr(self._dll, name)(*args)
+            return self._nine[name](*args)
 
     @property
     def has_extension(self):
@@ -173,6 +231,36 @@ class Library:
             raise ValueError("direction must be 1, -1 or 0, not %r" % (direction,))
         if not self.InsLink(link_id, node_a, node_b, length, direction):
             raise MemoryError("the library could not store link %r" % (link_id,))
+
+    def add_links(self, link_ids, tails, heads, lengths, directions=FORWARD):
+        """Adds many links in one call, link k as add_link(link_ids[k], tails[k],
+        heads[k], lengths[k], directions[k]) would (numpy arrays or sequences;
+        `directions` may be one value for all). The same network as those calls
+        in turn, at the speed of loading a file. ValueError (nothing added) for
+        a direction other than 1, -1 or 0, an id out of the int32 range or
+        arrays of different lengths."""
+        ids = _bulk.id_array(link_ids, "link_ids")
+        n = len(ids)
+        a = _bulk.id_array(tails, "tails")
+        b = _bulk.id_array(heads, "heads")
+        if isinstance(directions, int) or (_bulk.numpy is not None and
+                                           _bulk.numpy.ndim(directions) == 0):
+            directions = [int(directions)] * n
+        d = _bulk.id_array(directions, "directions")
+        for name, got in (("tails", a), ("heads", b), ("directions", d)):
+            if len(got) != n:
+                raise ValueError("%s has %d values for %d link ids" % (name, len(got), n))
+        length = _bulk.double_array(lengths, "lengths", n)
+        bad = next((k for k in range(n) if d[k] not in (FORWARD, BACKWARD, BOTH_WAYS)), None)
+        if bad is not None:
+            raise ValueError("directions[%d] must be 1, -1 or 0, not %d" % (bad, d[bad]))
+        if self._add_links is None:  # a library without network handles
+            with self._lock:
+                for k in range(n):
+                    self.add_link(ids[k], a[k], b[k], length[k], d[k])
+            return
+        with self._lock:
+            self._status(self._add_links(ids, a, b, length, d, n), "viapath_network_add_links")
 
     def load(self, path):
         """Adds every link of a topology file. FileNotFoundError, IsADirectoryError,
