@@ -271,6 +271,91 @@ VIAPATH_API int VIAPATH_CALL viapath_net_read_topology(viapath_network* net, con
                                                        viapath_topology_report* report);
 VIAPATH_API int VIAPATH_CALL viapath_read_topology(const char* path, viapath_topology_report* report);
 
+/* ---- Contraction hierarchies ---------------------------------------------
+ * A hierarchy is prepared once from a network (seconds for a city) and then
+ * answers point-to-point distances and routes in microseconds and matrices
+ * hundreds of times faster than viapath_matrix. Its distances are EXACT: the
+ * shortest sums of the stored float32 lengths, without rounding (64-bit
+ * fixed point), returned as double. They equal stp's whenever stp's own
+ * float32 sums are exact (viapath_hierarchy_matches_stp); otherwise stp's
+ * sums may lie a few ulps away. Unusable links, one-way links, self-loops
+ * and parallel links count exactly as in stp. Among equally short routes the
+ * route returned is a shortest one, not necessarily stp's.
+ *
+ * Any number of threads may query one hierarchy at once (each call takes a
+ * query state of its own). Once its network changes (an insertion, a load),
+ * every call on the hierarchy returns VIAPATH_E_STALE: build or load it
+ * again. Destroy hierarchies before their network. */
+
+typedef struct viapath_hierarchy viapath_hierarchy; /* opaque */
+
+/* Not a failure: the caller's buffers are too small; *count holds the size needed. */
+#define VIAPATH_MORE_ROOM 2
+
+/* Builds a hierarchy of the network on `threads` threads (0: the default,
+ * see viapath_default_threads). `progress` (may be null) is called on the
+ * calling thread after each round with the nodes contracted so far and all
+ * of them; nonzero stops the build (VIAPATH_E_CANCELLED). VIAPATH_E_ARGUMENT
+ * when the lengths span too many orders of magnitude for exact 64-bit sums
+ * (more than about 2^61 between the smallest unit and the longest route).
+ * *out is NULL after any failure. */
+VIAPATH_API int VIAPATH_CALL viapath_hierarchy_build(viapath_network* net, int threads,
+                                                     viapath_progress_fn progress, void* user,
+                                                     viapath_hierarchy** out);
+
+/* Frees a hierarchy; NULL: nothing happens. No call may be using it. */
+VIAPATH_API void VIAPATH_CALL viapath_hierarchy_destroy(viapath_hierarchy* h);
+
+/* Writes the hierarchy to a file (layout in docs/formats.md) with a
+ * fingerprint of the network's links. VIAPATH_E_IO with the reason. */
+VIAPATH_API int VIAPATH_CALL viapath_hierarchy_save(const viapath_hierarchy* h, const char* path);
+
+/* Reads a hierarchy file for `net`: VIAPATH_E_STALE when it was built for
+ * another network (or for this one before a change), VIAPATH_E_FORMAT when
+ * it is not a hierarchy file or is damaged, VIAPATH_E_IO when it cannot be
+ * read; the reason in viapath_last_error. *out is NULL after any failure. */
+VIAPATH_API int VIAPATH_CALL viapath_hierarchy_load(viapath_network* net, const char* path,
+                                                    viapath_hierarchy** out);
+
+/* The shortest distance from `from` to `to` in *distance (+infinity when
+ * not reached, 0 from a node to itself). VIAPATH_E_NO_NODE for an unknown node. */
+VIAPATH_API int VIAPATH_CALL viapath_hierarchy_distance(viapath_hierarchy* h, int32_t from,
+                                                        int32_t to, double* distance);
+
+/* A shortest route: *count nodes from `from` to `to` into nodes[] and the
+ * *count - 1 links between them into links[] (link i leads from nodes[i] to
+ * nodes[i+1]); *count 0 when `to` is not reached, 1 from a node to itself.
+ * `capacity` is the room in nodes[] (links[] needs one less); when the
+ * route is longer, nothing is written, *count says how much room it needs
+ * and the call returns VIAPATH_MORE_ROOM (capacity 0 with NULL buffers asks
+ * for the size). `distance` (may be null) gets the distance. */
+VIAPATH_API int VIAPATH_CALL viapath_hierarchy_route(viapath_hierarchy* h, int32_t from,
+                                                     int32_t to, double* distance,
+                                                     int32_t* nodes, int32_t* links,
+                                                     int32_t capacity, int32_t* count);
+
+/* Distances from one source to `target_count` targets into out[] (doubles,
+ * +infinity where not reached). */
+VIAPATH_API int VIAPATH_CALL viapath_hierarchy_one_to_many(viapath_hierarchy* h, int32_t source,
+                                                           const int32_t* targets,
+                                                           int32_t target_count, double* out);
+
+/* A distance matrix into out[] (source_count * target_count doubles,
+ * row-major, +infinity where not reached) on `threads` threads (0: the
+ * default). VIAPATH_E_NO_NODE (nothing written) for any unknown node. */
+VIAPATH_API int VIAPATH_CALL viapath_hierarchy_matrix(viapath_hierarchy* h,
+                                                      const int32_t* sources,
+                                                      int32_t source_count,
+                                                      const int32_t* targets,
+                                                      int32_t target_count, int threads,
+                                                      double* out);
+
+/* 1 when stp's float32 distances on this network are exact and so equal the
+ * hierarchy's bit for bit (every usable length a whole number and every
+ * shortest distance below 2^24, by a bound the build computes), 0 when they
+ * may differ; VIAPATH_E_STALE after a change. */
+VIAPATH_API int VIAPATH_CALL viapath_hierarchy_matches_stp(const viapath_hierarchy* h);
+
 #ifdef __cplusplus
 }
 #endif

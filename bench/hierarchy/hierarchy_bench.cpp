@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/process_engine.h"
+#include "engine/network_handle.h"
 #include "hierarchy/bucket_matrix.h"
 #include "hierarchy/hierarchy_build.h"
 #include "hierarchy/hierarchy_query.h"
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     }
     for (const bench::LinkCall& l : net.links)
         InsLink(l.linkId, l.nodeA, l.nodeB, l.length, l.direction);
-    viapath::Engine& engine = viapath::processEngine();
+    viapath::Engine& engine = viapath::defaultNetwork().engine;
     const std::vector<std::int32_t> sources = bench::pickSources(net, matrixSide, 1);
     const std::vector<std::int32_t> targets = bench::pickSources(net, matrixSide, 2);
 

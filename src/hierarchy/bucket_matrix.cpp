@@ -35,7 +35,7 @@ bool bucketMatrix(const Hierarchy& h, const NodeIndex* sources, std::size_t sour
     parallelFor(targetCount, threads, 8, [&](std::size_t t, unsigned worker) {
         if (!searches[worker]) searches[worker] = std::make_unique<UpwardSearch>(h, false);
         UpwardSearch& search = *searches[worker];
-        search.start(targets[t]);
+        search.start(h.rank[targets[t]]);
         while (!search.done()) {
             NodeIndex v;
             if (search.settle(v))
@@ -64,7 +64,7 @@ bool bucketMatrix(const Hierarchy& h, const NodeIndex* sources, std::size_t sour
         UpwardSearch& search = *searches[worker];
         std::vector<ExactLength>& row = rows[worker];
         row.assign(targetCount, kNoExactLength);
-        search.start(sources[s]);
+        search.start(h.rank[sources[s]]);
         while (!search.done()) {
             NodeIndex v;
             if (!search.settle(v)) continue;

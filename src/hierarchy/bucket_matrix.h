@@ -12,6 +12,7 @@
 
 namespace viapath {
 
+// Sources and targets are node indices of the network.
 // out[s * targetCount + t]: the exact distance from sources[s] to
 // targets[t] as a double (+infinity when not reached). rowDone(s), when
 // given, is called once row s is complete, from the thread that completed

@@ -4,6 +4,10 @@
 // A shortest route is then a climb from the source and a climb from the
 // target (over reversed edges) that meet at the route's highest node.
 //
+// Nodes are laid out in rank order (a climb reads memory from low to high
+// addresses): positions, not the network's node indices, name them in the
+// edges and the searches; `rank` and `node` translate.
+//
 // An edge is kept at its lower end `v`; `up` (v -> head) and `down`
 // (head -> v) say which ways it can be travelled. A shortcut stands for the
 // two edges through its middle node, ranked below both ends; an original
@@ -40,8 +44,9 @@ struct HierarchyEdge {
 
 struct Hierarchy {
     LengthScale scale;
-    std::vector<std::uint32_t> rank;       // by node index
-    std::vector<std::uint32_t> firstEdge;  // node v's edges: [firstEdge[v], firstEdge[v+1])
+    std::vector<std::uint32_t> rank;       // by node index: its position
+    std::vector<NodeIndex> node;           // by position: the node index
+    std::vector<std::uint32_t> firstEdge;  // by position p: [firstEdge[p], firstEdge[p+1])
     std::vector<HierarchyEdge> edges;
     // Whether every length is a whole number, and a bound on every finite
     // shortest distance (in units of the scale).
@@ -49,13 +54,21 @@ struct Hierarchy {
     ExactLength distanceBound = 0;
 
     std::size_t nodeCount() const { return rank.size(); }
+    // The edge kept at position `at` that leads the given way (kUp or kDown)
+    // to or from `head`; null when there is none.
+    const HierarchyEdge* findEdge(NodeIndex at, NodeIndex head, std::uint64_t way) const {
+        for (std::uint32_t i = firstEdge[at]; i < firstEdge[at + 1]; ++i)
+            if (edges[i].head == head && (edges[i].bits & way)) return &edges[i];
+        return nullptr;
+    }
     // Whether single-precision sums of the lengths, as the one-to-all search
     // forms them, are all exact: whole lengths and distances below 2^24.
     bool floatSumsExact() const {
         return integralLengths && scale.toDouble(distanceBound) < 16777216.0;
     }
     std::size_t bytes() const {
-        return rank.size() * sizeof(rank[0]) + firstEdge.size() * sizeof(firstEdge[0]) +
+        return rank.size() * sizeof(rank[0]) + node.size() * sizeof(node[0]) +
+               firstEdge.size() * sizeof(firstEdge[0]) +
                edges.size() * sizeof(edges[0]);
     }
 };

@@ -198,18 +198,25 @@ bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
         for (NodeIndex x : neighbours) neighbourFlag[x] = 0;
         if (options.progress && !options.progress(n - remaining.size(), n)) return false;
     }
+    out.node.assign(n, 0);
+    for (std::size_t v = 0; v < n; ++v) out.node[out.rank[v]] = static_cast<NodeIndex>(v);
     out.firstEdge.assign(n + 1, 0);
     std::size_t total = 0;
-    for (std::size_t v = 0; v < n; ++v) {
-        out.firstEdge[v] = static_cast<std::uint32_t>(total);
-        total += kept[v].size();
+    for (std::size_t p = 0; p < n; ++p) {
+        out.firstEdge[p] = static_cast<std::uint32_t>(total);
+        total += kept[out.node[p]].size();
     }
     out.firstEdge[n] = static_cast<std::uint32_t>(total);
     out.edges.clear();
     out.edges.reserve(total);
-    for (std::size_t v = 0; v < n; ++v) {
-        out.edges.insert(out.edges.end(), kept[v].begin(), kept[v].end());
-        std::vector<HierarchyEdge>().swap(kept[v]);
+    for (std::size_t p = 0; p < n; ++p) {
+        std::vector<HierarchyEdge>& list = kept[out.node[p]];
+        for (HierarchyEdge e : list) {
+            e.head = out.rank[e.head];
+            if (e.shortcut()) e.data = out.rank[e.data];
+            out.edges.push_back(e);
+        }
+        std::vector<HierarchyEdge>().swap(list);
     }
     return true;
 }
@@ -219,14 +226,12 @@ bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
 // than the longest climb ending at m plus the longest descent from m.
 ExactLength distanceBound(const Hierarchy& h) {
     const std::size_t n = h.nodeCount();
-    std::vector<NodeIndex> byRank(n);
-    for (std::size_t v = 0; v < n; ++v) byRank[h.rank[v]] = static_cast<NodeIndex>(v);
     std::vector<ExactLength> climb(n, 0), descent(n, 0);
     auto add = [](ExactLength a, ExactLength b) {
         return std::min<ExactLength>(HierarchyEdge::kMaxLength, a + b);
     };
     ExactLength bound = 0;
-    for (const NodeIndex v : byRank) {
+    for (NodeIndex v = 0; v < n; ++v) {
         // Every edge into v from below was seen before v: its bounds are final.
         bound = std::max(bound, add(climb[v], descent[v]));
         for (std::uint32_t i = h.firstEdge[v]; i < h.firstEdge[v + 1]; ++i) {

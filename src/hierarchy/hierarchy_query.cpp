@@ -12,17 +12,10 @@ NodeIndex ownerOf(const Hierarchy& h, std::uint32_t e) {
     return static_cast<NodeIndex>(it - h.firstEdge.begin() - 1);
 }
 
-// The edge kept at `at` that leads to or from `head` the given way.
-const HierarchyEdge* edgeAt(const Hierarchy& h, NodeIndex at, NodeIndex head,
-                            std::uint64_t way) {
-    for (std::uint32_t i = h.firstEdge[at]; i < h.firstEdge[at + 1]; ++i)
-        if (h.edges[i].head == head && (h.edges[i].bits & way)) return &h.edges[i];
-    return nullptr;
-}
-
 }  // namespace
 
-ExactLength HierarchyQuery::distance(NodeIndex source, NodeIndex target) {
+ExactLength HierarchyQuery::distance(NodeIndex sourceNode, NodeIndex targetNode) {
+    const NodeIndex source = h_->rank[sourceNode], target = h_->rank[targetNode];
     source_ = source;
     target_ = target;
     meeting_ = kNoNode;
@@ -78,6 +71,7 @@ void HierarchyQuery::route(std::vector<NodeIndex>& nodes, std::vector<std::int32
         unpackEdge(*h_, v, next, h_->edges[e], nodes, links);
         v = next;
     }
+    for (NodeIndex& v : nodes) v = h_->node[v];
 }
 
 void unpackEdge(const Hierarchy& h, NodeIndex from, NodeIndex to, const HierarchyEdge& e,
@@ -96,8 +90,8 @@ void unpackEdge(const Hierarchy& h, NodeIndex from, NodeIndex to, const Hierarch
         // Both halves are kept at the middle node, ranked below both ends:
         // from -> middle as a `down` edge, middle -> to as an `up` edge.
         const NodeIndex middle = edge->middle();
-        const HierarchyEdge* first = edgeAt(h, middle, ends.first, HierarchyEdge::kDown);
-        const HierarchyEdge* second = edgeAt(h, middle, ends.second, HierarchyEdge::kUp);
+        const HierarchyEdge* first = h.findEdge(middle, ends.first, HierarchyEdge::kDown);
+        const HierarchyEdge* second = h.findEdge(middle, ends.second, HierarchyEdge::kUp);
         pending.push_back({{middle, ends.second}, second});
         pending.push_back({{ends.first, middle}, first});
     }

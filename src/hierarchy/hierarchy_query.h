@@ -32,8 +32,8 @@ private:
     NodeIndex source_ = kNoNode, target_ = kNoNode, meeting_ = kNoNode;
 };
 
-// Appends the links and nodes that edge e, travelled from `from` to its
-// other end, stands for: every node after `from`, and each link.
+// Appends the links and nodes (positions) that edge e, travelled from
+// `from` to `to`, stands for: every node after `from`, and each link.
 void unpackEdge(const Hierarchy& h, NodeIndex from, NodeIndex to, const HierarchyEdge& e,
                 std::vector<NodeIndex>& nodes, std::vector<std::int32_t>& links);
 

@@ -56,6 +56,15 @@ struct ExtLibrary {
     VIAPATH_EXT_FUNCTION(viapath_net_node_coords)                                                  \
     VIAPATH_EXT_FUNCTION(viapath_net_nearest_node)                                                 \
     VIAPATH_EXT_FUNCTION(viapath_net_read_topology)                                                \
+    VIAPATH_EXT_FUNCTION(viapath_hierarchy_build)                                                  \
+    VIAPATH_EXT_FUNCTION(viapath_hierarchy_destroy)                                                \
+    VIAPATH_EXT_FUNCTION(viapath_hierarchy_save)                                                   \
+    VIAPATH_EXT_FUNCTION(viapath_hierarchy_load)                                                   \
+    VIAPATH_EXT_FUNCTION(viapath_hierarchy_distance)                                               \
+    VIAPATH_EXT_FUNCTION(viapath_hierarchy_route)                                                  \
+    VIAPATH_EXT_FUNCTION(viapath_hierarchy_one_to_many)                                            \
+    VIAPATH_EXT_FUNCTION(viapath_hierarchy_matrix)                                                 \
+    VIAPATH_EXT_FUNCTION(viapath_hierarchy_matches_stp)                                            \
     VIAPATH_EXT_FUNCTION(viapath_read_topology)
     VIAPATH_EXT_FUNCTIONS
 #undef VIAPATH_EXT_FUNCTION
