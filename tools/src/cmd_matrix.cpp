@@ -1,4 +1,5 @@
 // viapath matrix FILE.topo --sources S --targets T [--format csv|npy|json|bin] [-o OUT]
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "native_file.h"
 #include "network_load.h"
 #include "node_argument.h"
+#include "search_choice.h"
 #include "terminal_view.h"
 #include "text_input.h"
 #include "viapath_ext.h"
@@ -100,6 +102,29 @@ Failure matrixFailure(int status, const std::string& out, std::int32_t done, std
             std::string("the library could not compute the matrix: ") + viapath_last_error()};
 }
 
+// The matrix from the hierarchy, a block of rows at a time (each block on
+// all threads), handed to the same row callback as the search's rows.
+int hierarchyRows(viapath_hierarchy* h, const std::vector<std::int32_t>& sources,
+                  const std::vector<std::int32_t>& targets, std::int32_t threads, RowSink& sink) {
+    const std::size_t block = 256;
+    std::vector<double> cells(block * targets.size());
+    std::vector<float> row(targets.size());
+    for (std::size_t first = 0; first < sources.size(); first += block) {
+        const std::size_t rows = std::min(block, sources.size() - first);
+        const int status = viapath_hierarchy_matrix(
+            h, sources.data() + first, static_cast<std::int32_t>(rows), targets.data(),
+            static_cast<std::int32_t>(targets.size()), threads, cells.data());
+        if (status != VIAPATH_OK) return status;
+        for (std::size_t r = 0; r < rows; ++r) {
+            for (std::size_t t = 0; t < targets.size(); ++t)
+                row[t] = static_cast<float>(cells[r * targets.size() + t]);
+            if (viapathToolMatrixRow(&sink, static_cast<std::int32_t>(first + r), row.data()) != 0)
+                return VIAPATH_E_CANCELLED;
+        }
+    }
+    return VIAPATH_OK;
+}
+
 }  // namespace
 
 int runMatrix(Args& args) {
@@ -108,6 +133,7 @@ int runMatrix(Args& args) {
     const std::string format = args.option("--format", "csv");
     const std::string out = args.option("-o", "-");
     const std::string threadsText = args.option("--threads", "0");
+    SearchChoice search(args);
     NodeArguments nodes(args, "");
     const auto& pos = args.positionals(1, 1,
                                        "viapath matrix FILE.topo --sources S --targets T "
@@ -127,15 +153,20 @@ int runMatrix(Args& args) {
     const std::vector<std::int32_t> targets =
         readNodeList("--targets", targetsPath, nodes, net.nodeIds);
 
+    search.choose("matrix", path);
     std::unique_ptr<MatrixOutput> output = openMatrixOutput(format, out, sources, targets);
     RowSink sink{output.get(), &sources};
     sink.draw = stderrIsTerminal();
     int status;
     {
         const InterruptCatch interrupt;
-        status = viapath_matrix_rows(sources.data(), static_cast<std::int32_t>(sources.size()),
-                                     targets.data(), static_cast<std::int32_t>(targets.size()),
-                                     threads, viapathToolMatrixRow, &sink);
+        status = search.hierarchy() != nullptr
+                     ? hierarchyRows(search.hierarchy(), sources, targets, threads, sink)
+                     : viapath_matrix_rows(sources.data(),
+                                           static_cast<std::int32_t>(sources.size()),
+                                           targets.data(),
+                                           static_cast<std::int32_t>(targets.size()), threads,
+                                           viapathToolMatrixRow, &sink);
     }
     if (sink.draw) drawProgress(sink, true);
     const bool complete = status == VIAPATH_OK;

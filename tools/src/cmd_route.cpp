@@ -10,6 +10,7 @@
 #include "network_load.h"
 #include "node_argument.h"
 #include "route_query.h"
+#include "search_choice.h"
 #include "viapath_ext.h"
 
 namespace tool {
@@ -155,6 +156,7 @@ int runRoute(Args& args) {
     const std::string pairs = args.option("--pairs", "");
     const bool batch = !pairs.empty();
     const Format format = formatOption(args, batch);
+    SearchChoice search(args);
     NodeArguments nodes(args, "");
     const auto& pos = queryPositionals(args, batch, kRouteUsage);
     const std::string path = pos[0];
@@ -162,7 +164,10 @@ int runRoute(Args& args) {
     if (!batch) {
         const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
         const LoadedNetwork net = loadNetwork("route", path);
-        const RouteAnswer r = findRoute(net, path, a.node, b.node);
+        search.choose("route", path);
+        const RouteAnswer r = search.hierarchy() != nullptr
+                                  ? hierarchyRoute(search.hierarchy(), path, a.node, b.node)
+                                  : findRoute(net, path, a.node, b.node);
         if (format == Format::Text) {
             snapsText(a, b);
             printRouteText(r);
@@ -176,19 +181,22 @@ int runRoute(Args& args) {
             return kOk;
         }
         Json j;
-        j.beginObject().field("command", "route");
+        j.beginObject().field("command", "route").field("search", search.name());
         routeJson(j, r);
         snapsJson(j, a, b);
         std::printf("%s\n", j.endObject().text().c_str());
         return kOk;
     }
     const LoadedNetwork net = loadNetwork("route", path);
+    search.choose("route", path);
     if (format == Format::Csv) std::printf("line,from,to,length,links,nodes,link_ids,error\n");
     return runBatch(
         "route", pairs,
         [&](const PairLine& p) {
             const NodeChoice a = nodes.resolve(p.a, "A"), b = nodes.resolve(p.b, "B");
-            const RouteAnswer r = findRoute(net, path, a.node, b.node);
+            const RouteAnswer r = search.hierarchy() != nullptr
+                                      ? hierarchyRoute(search.hierarchy(), path, a.node, b.node)
+                                      : findRoute(net, path, a.node, b.node);
             if (format == Format::Csv) {
                 std::printf("%lld,%d,%d,%s,%zu,%s,%s,\n", static_cast<long long>(p.line), r.from,
                             r.to, formatFloat(r.length).c_str(), r.linkIds.size(),
@@ -196,7 +204,7 @@ int runRoute(Args& args) {
                 return;
             }
             Json j;
-            j.beginObject().field("line", p.line);
+            j.beginObject().field("line", p.line).field("search", search.name());
             routeJson(j, r);
             snapsJson(j, a, b);
             std::printf("%s\n", j.endObject().text().c_str());

@@ -14,6 +14,7 @@ int runVia(Args& args);
 int runTable(Args& args);
 int runDemo(Args& args);
 int runMatrix(Args& args);
+int runPrepare(Args& args);
 int runDraw(Args& args);
 int runServe(Args& args);
 int runReach(Args& args);

@@ -90,7 +90,8 @@ const Command kCommands[] = {
      "                 error and in its row; the other lines are still answered.\n"
      "Exit status 3 when A or B is not in the network, 4 when B cannot be reached,\n"
      "2 for node id 0 (pi and pv reserve it, so no route through it can be read),\n"
-     "7 when some pairs of PAIRS failed.\n"},
+     "7 when some pairs of PAIRS failed.\n"
+     "  --search auto|hierarchy|dijkstra  see viapath help prepare (default auto)\n"},
     {"via", tool::runVia, "alternative via nodes between two nodes, best first",
      "usage: viapath via FILE.topo A B [--top K] [--all] [--json]\n"
      "       viapath via FILE.topo --pairs PAIRS [--top K] [--all] [--json]\n"
@@ -128,7 +129,21 @@ const Command kCommands[] = {
      "  --threads N    threads (default 0: every core, or VIAPATH_THREADS)\n"
      "A progress bar shows on a terminal. Ctrl-C stops after whole rows: OUT then\n"
      "holds the rows finished so far (npy and bin headers say how many) and the\n"
-     "exit status is 5. Exit status 3 when a node of S or T is not in the network.\n"},
+     "exit status is 5. Exit status 3 when a node of S or T is not in the network.\n"
+     "  --search auto|hierarchy|dijkstra  see viapath help prepare (default auto)\n"},
+    {"prepare", tool::runPrepare, "a contraction hierarchy for fast routes and matrices",
+     "usage: viapath prepare FILE.topo [--threads N] [-o FILE.ch]\n"
+     "Prepares a contraction hierarchy of the network and writes it to FILE.ch\n"
+     "beside FILE.topo. route, route --pairs and matrix then answer from it\n"
+     "(hundreds of times faster than searching the network) with --search auto,\n"
+     "the default, whenever FILE.ch is current and its exact distances equal the\n"
+     "search's float sums (whole lengths, distances below 2^24); a note on\n"
+     "standard error says when the hierarchy is used or why a FILE.ch is not.\n"
+     "--search hierarchy insists on it (exact distances; an error when FILE.ch is\n"
+     "missing or out of date), --search dijkstra ignores it. JSON answers say\n"
+     "which was used (\"search\"). Equally short routes may differ in their nodes.\n"
+     "  --threads N    threads (default 0: every core, or VIAPATH_THREADS)\n"
+     "A progress bar shows on a terminal; Ctrl-C stops (exit status 5, nothing written).\n"},
     {"draw", tool::runDraw, "picture of a route and its alternatives (SVG, PNG)",
      "usage: viapath draw FILE.topo A B -o OUT.svg [--alternatives K] [--width PX] [--png]\n"
      "Draws the shortest route from A to B (ids or points @X,Y) over the network\n"
