@@ -10,11 +10,16 @@ namespace ext = viapath::ext;
 
 namespace {
 
+// A hierarchy's calls read its network: they take it as the network's
+// other readers do (busy when a change or a callback's own call holds it).
 template <class Body>
 int onHierarchy(const viapath_hierarchy* h, Body body) noexcept {
-    return ext::guardedCall([&] {
-        if (h == nullptr) return ext::fail(VIAPATH_E_ARGUMENT, "no hierarchy (a null handle)");
-        return body();
+    if (h == nullptr) {
+        ext::clearLastError();
+        return ext::fail(VIAPATH_E_ARGUMENT, "no hierarchy (a null handle)");
+    }
+    return ext::onNetwork(h->net, viapath::Access::kRead, [&](viapath_network&) {
+        return ext::guardedCall(body);
     });
 }
 
@@ -25,7 +30,7 @@ extern "C" {
 VIAPATH_API int VIAPATH_CALL viapath_hierarchy_build(viapath_network* net, int threads,
                                                      viapath_progress_fn progress, void* user,
                                                      viapath_hierarchy** out) {
-    return ext::onNetwork(net, [&](viapath_network& n) {
+    return ext::onNetwork(net, viapath::Access::kRead, [&](viapath_network& n) {
         return ext::guardedCall([&] {
             return ext::buildHierarchyFor(n, threads, progress, user, out);
         });
@@ -40,7 +45,7 @@ VIAPATH_API int VIAPATH_CALL viapath_hierarchy_save(const viapath_hierarchy* h, 
 
 VIAPATH_API int VIAPATH_CALL viapath_hierarchy_load(viapath_network* net, const char* path,
                                                     viapath_hierarchy** out) {
-    return ext::onNetwork(net, [&](viapath_network& n) {
+    return ext::onNetwork(net, viapath::Access::kRead, [&](viapath_network& n) {
         return ext::guardedCall([&] { return ext::loadHierarchyFile(n, path, out); });
     });
 }

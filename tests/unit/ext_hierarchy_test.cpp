@@ -248,6 +248,31 @@ TEST(ExtHierarchy, CancelledBuildLeavesNothing) {
     EXPECT_EQ(calls, 2);
 }
 
+// A progress callback that tries to change the network under its own build.
+struct ReEntry {
+    const ExtLibrary* x;
+    viapath_network* net;
+    int status = 0;
+};
+
+int VIAPATH_CALL insertDuringBuild(void* user, int32_t, int32_t) {
+    ReEntry& r = *static_cast<ReEntry*>(user);
+    r.status = r.x->viapath_net_ins_link(r.net, 5555, 1, 2, 0.5, 0);
+    return 0;
+}
+
+TEST(ExtHierarchy, CallbackCannotChangeTheNetworkUnderItsBuild) {
+    Fixture f;
+    ASSERT_TRUE(f.open());
+    ReEntry r{&f.x, f.net};
+    viapath_hierarchy* h = nullptr;
+    ASSERT_EQ(f.x.viapath_hierarchy_build(f.net, 2, insertDuringBuild, &r, &h), VIAPATH_OK);
+    EXPECT_EQ(r.status, 0);  // InsLink's failure value: refused, nothing stored
+    double d = -1;
+    EXPECT_EQ(f.x.viapath_hierarchy_distance(h, 1, 2, &d), VIAPATH_OK);
+    f.x.viapath_hierarchy_destroy(h);
+}
+
 TEST(ExtHierarchy, ThreadsQueryOneHierarchyAtOnce) {
     Fixture f;
     ASSERT_TRUE(f.open());
