@@ -21,4 +21,10 @@ int onNetwork(viapath_network* net, Access access, Body body) noexcept {
     return body(*net);
 }
 
+// The same for a call that only reads the network (a query).
+template <class Body>
+int onNetwork(viapath_network* net, Body body) noexcept {
+    return onNetwork(net, Access::kRead, body);
+}
+
 }  // namespace viapath::ext
