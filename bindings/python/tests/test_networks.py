@@ -33,16 +33,20 @@ def test_objects_have_networks_of_their_own_without_fresh():
     assert (a.matrix([1], [2]) == [[2.5]]).all() if numpy else a.matrix([1], [2]) == [[2.5]]
 
 
-def test_shared_objects_use_the_nine_functions_network():
-    lib = viapath.Library(shared=True)
+def test_shared_objects_use_the_nine_functions_network(tmp_path):
+    # A copy of the library file: a default network that no other test fills.
+    copy = tmp_path / os.path.basename(viapath.find_library())
+    shutil.copyfile(viapath.find_library(), copy)
+    lib = viapath.Library(copy, shared=True)
     dll = ctypes.CDLL(lib.path)  # the same loaded file: the host's own calls
     dll.InsLink.restype = ctypes.c_ubyte
     dll.InsLink.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_double, ctypes.c_int]
     assert dll.InsLink(41, 501, 502, 4.0, 1) == 1
     assert lib.route_length(501, 502) == 4.0
     lib.add_link(42, 502, 503, 1.0)
-    assert viapath.Library(shared=True).route(501, 503) == [501, 502, 503]
-    assert not viapath.Library().has_node(501)
+    assert viapath.Library(copy, shared=True).route(501, 503) == [501, 502, 503]
+    assert not viapath.Library(copy).has_node(501)
+    assert not viapath.Library(shared=True).has_node(501)  # another loaded file
 
 
 def test_a_library_found_by_its_soname_gives_networks_of_their_own(tmp_path):

@@ -2,6 +2,7 @@
 hand-worked table and an independent search; a progress callback that stops
 after k rows, one that raises, one that calls back into the library."""
 import os
+import shutil
 import struct
 import sys
 import threading
@@ -132,8 +133,11 @@ def test_the_callback_cannot_call_into_the_library(lib, tmp_path):
     with pytest.raises(RuntimeError, match="save_table"):
         lib.save_table(tmp_path / "t.stp", 0, progress=lambda done, total: lib.route(1, 2))
     assert os.path.getsize(tmp_path / "t.stp") == 4 * len(NODES)  # stopped after the first row
-    # Objects over the default network share it, and its guard.
-    shared, other = viapath.Library(lib.path, shared=True), viapath.Library(lib.path, shared=True)
+    # Objects over the default network share it, and its guard (a copy of the
+    # library file of its own: a default network that no other test fills).
+    copy = tmp_path / os.path.basename(lib.path)
+    shutil.copyfile(lib.path, copy)
+    shared, other = viapath.Library(copy, shared=True), viapath.Library(copy, shared=True)
     networks.build(shared, LINKS)
     with pytest.raises(RuntimeError, match="save_table"):
         shared.save_table(tmp_path / "s.stp", 0, progress=lambda done, total: other.has_node(1))
