@@ -3,6 +3,8 @@
 #include <string>
 
 #include "commands.h"
+#include "osm_convert.h"
+#include "osm_profile.h"
 #include "topology.h"
 
 namespace tool {
@@ -31,7 +33,18 @@ std::string damageText(const TopologyReport& r) {
 
 int runInfo(Args& args) {
     const bool json = args.flag("--json");
-    const std::string path = args.positionals(1, 1, "viapath info FILE.topo [--json]")[0];
+    const std::string profile = args.option("--profile", "car");
+    const std::string weight = args.option("--weight", "length");
+    const std::string path =
+        args.positionals(1, 1, "viapath info FILE.topo|MAP.osm.pbf [--profile P] [--json]")[0];
+    if (isOsmPath(path)) {
+#if defined(VIAPATH_TOOL_HAVE_OSM)
+        return infoOsm({path, "", profile, weight, json});
+#else
+        fail(kUsage, "this build of viapath reads no OpenStreetMap files (built without "
+                     "libosmium)");
+#endif
+    }
     const TopologyReport r = inspectTopologyFile(path);
     const auto ll = [](std::int64_t v) { return static_cast<long long>(v); };
     if (json) {

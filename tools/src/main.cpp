@@ -72,10 +72,13 @@ const Command kCommands[] = {
      "(OSM node and way ids). Rules in docs/formats.md.\n"},
     {"info", tool::runInfo, "check a topology file: counts, damage, components",
      "usage: viapath info FILE.topo [--json]\n"
+     "       viapath info MAP.osm.pbf [--profile car|bike|foot] [--json]\n"
      "Prints the header, the record count, the nodes, the links by direction,\n"
      "self-loops, duplicate links, bad directions, a truncated tail and the\n"
      "strongly connected components. Exit status 1 when the file is damaged\n"
-     "(cut short, bad header, bad directions).\n"},
+     "(cut short, bad header, bad directions).\n"
+     "For an OpenStreetMap extract: what convert would read and keep, the roads\n"
+     "left out by reason, the one-way share and the components; nothing written.\n"},
     {"route", tool::runRoute, "shortest route between two nodes, or for every pair of a file",
      "usage: viapath route FILE.topo A B [--json]\n"
      "       viapath route FILE.topo --pairs PAIRS [--json]\n"

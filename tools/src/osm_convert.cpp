@@ -26,51 +26,29 @@ ComponentSummary componentsOf(const std::vector<Link>& links) {
     return stronglyConnectedComponents(oneWay, twoWay);
 }
 
-}  // namespace
-
-int convertOsm(const OsmConvertRequest& q) {
-    const OsmProfile profile = osmProfileNamed(q.profile);
+OsmNetwork readRequested(const OsmConvertRequest& q, OsmProfile& profile) {
+    profile = osmProfileNamed(q.profile);
     if (q.weight != "length" && q.weight != "time")
         fail(kUsage, "--weight is length (metres) or time (seconds), not " + q.weight);
-    if (q.output == "-")
-        fail(kUsage, "an OpenStreetMap conversion writes sidecars beside OUT.topo; give a file "
-                     "name, not -");
-    refuseOverwritingInput(q.input, q.output);
-    const std::string coordsPath = sidecarPathFor(q.output, ".coords");
-    const std::string shapesPath = sidecarPathFor(q.output, ".shapes");
-    const std::string idsPath = sidecarPathFor(q.output, ".osmids");
-    for (const std::string& side : {coordsPath, shapesPath, idsPath})
-        refuseOverwritingInput(q.input, side);
-    OutputFile topo(q.output);  // refuses a path that cannot take the file before reading
+    return readOsm(q.input, profile, q.weight == "time" ? OsmWeight::Time : OsmWeight::Length);
+}
 
-    const OsmNetwork net =
-        readOsm(q.input, profile, q.weight == "time" ? OsmWeight::Time : OsmWeight::Length);
+// What was read and kept; the components only for `info` (they cost as much
+// as the rest of the conversion together).
+void printReport(const OsmConvertRequest& q, OsmProfile profile, const OsmNetwork& net,
+                 const char* command, bool components) {
     const OsmReport& r = net.report;
-    const std::uint64_t fingerprint = topologyFingerprint(net.links);
-    // The sidecars first: the topology appears last, so a failure leaves no
-    // new topology beside old sidecars.
-    NodeCoords coords;
-    coords.kind = 1;
-    coords.xy = net.nodeLonLat;
-    for (std::size_t k = 0; k < net.nodeLonLat.size(); ++k)
-        coords.ids.push_back(static_cast<std::int32_t>(k + 1));
-    writeCoordsFile(coordsPath, coords, fingerprint);
-    writeShapesFile(shapesPath, net, fingerprint);
-    writeOsmIdsFile(idsPath, net, fingerprint);
-    writeTopologyFile(topo, net.links);
-
     std::int64_t oneWay = 0;
     for (const Link& l : net.links) oneWay += l.direction != 0;
-    const ComponentSummary comp = componentsOf(net.links);
+    const ComponentSummary comp = components ? componentsOf(net.links) : ComponentSummary();
     const auto ll = [](std::int64_t v) { return static_cast<long long>(v); };
-    const double share = 100.0 * oneWay / static_cast<double>(net.links.size());
     const int kept = static_cast<int>(OsmVerdict::Kept);
+    const std::int64_t links = static_cast<std::int64_t>(net.links.size());
     if (q.json) {
         Json j;
         j.beginObject()
-            .field("command", "convert")
+            .field("command", command)
             .field("input", q.input)
-            .field("output", q.output)
             .field("format", "osm")
             .field("profile", osmProfileName(profile))
             .field("weight", q.weight)
@@ -84,19 +62,20 @@ int convertOsm(const OsmConvertRequest& q) {
             .field("clipped_ways", r.clippedWays)
             .field("missing_node_refs", r.missingRefs)
             .field("ways_clipped_away", r.waysClippedAway)
-            .field("links", static_cast<std::int64_t>(net.links.size()))
+            .field("links", links)
             .field("nodes", static_cast<std::int64_t>(net.nodeOsmIds.size()))
-            .field("shape_points", static_cast<std::int64_t>(net.shapePoints.size()))
+            .field("shape_points", static_cast<std::int64_t>(net.shapeX.size()))
             .field("one_way", oneWay)
-            .field("two_way", static_cast<std::int64_t>(net.links.size()) - oneWay)
-            .field("components", comp.components)
-            .field("largest_component", comp.largest)
-            .field("coords", coordsPath)
-            .field("shapes", shapesPath)
-            .field("osmids", idsPath)
-            .endObject();
-        std::printf("%s\n", j.text().c_str());
-        return kOk;
+            .field("two_way", links - oneWay);
+        if (components)
+            j.field("components", comp.components).field("largest_component", comp.largest);
+        if (!q.output.empty())
+            j.field("output", q.output)
+                .field("coords", sidecarPathFor(q.output, ".coords"))
+                .field("shapes", sidecarPathFor(q.output, ".shapes"))
+                .field("osmids", sidecarPathFor(q.output, ".osmids"));
+        std::printf("%s\n", j.endObject().text().c_str());
+        return;
     }
     std::printf("read %s (OpenStreetMap): %lld nodes, %lld ways\n", q.input.c_str(),
                 ll(r.nodesRead), ll(r.waysRead));
@@ -111,13 +90,56 @@ int convertOsm(const OsmConvertRequest& q) {
                     "%lld, node %lld); their parts present were kept, %lld ways had none\n",
                     ll(r.clippedWays), ll(r.missingRefs), ll(r.firstClippedWay),
                     ll(r.firstMissingNode), ll(r.waysClippedAway));
-    std::printf("links: %zu (%lld one-way, %.1f%%), %zu nodes, %lld components (largest %lld "
-                "nodes)\n",
-                net.links.size(), ll(oneWay), share, net.nodeOsmIds.size(), ll(comp.components),
-                ll(comp.largest));
+    std::printf("links: %lld (%lld one-way, %.1f%%), %zu nodes\n", ll(links), ll(oneWay),
+                100.0 * static_cast<double>(oneWay) / static_cast<double>(links),
+                net.nodeOsmIds.size());
+    if (components)
+        std::printf("components: %lld strongly connected (largest %lld nodes, from node %d)\n",
+                    ll(comp.components), ll(comp.largest), comp.largestSmallestId);
     std::printf("weights: %s\n", q.weight == "time" ? "seconds of travel" : "metres");
-    std::printf("wrote %s, %s, %s, %s\n", q.output.c_str(), coordsPath.c_str(),
-                shapesPath.c_str(), idsPath.c_str());
+}
+
+}  // namespace
+
+int convertOsm(const OsmConvertRequest& q) {
+    if (q.output == "-")
+        fail(kUsage, "an OpenStreetMap conversion writes sidecars beside OUT.topo; give a file "
+                     "name, not -");
+    refuseOverwritingInput(q.input, q.output);
+    const std::string coordsPath = sidecarPathFor(q.output, ".coords");
+    const std::string shapesPath = sidecarPathFor(q.output, ".shapes");
+    const std::string idsPath = sidecarPathFor(q.output, ".osmids");
+    for (const std::string& side : {coordsPath, shapesPath, idsPath})
+        refuseOverwritingInput(q.input, side);
+    OutputFile topo(q.output);  // refuses a path that cannot take the file before reading
+
+    OsmProfile profile;
+    const OsmNetwork net = readRequested(q, profile);
+    const std::int32_t nodes = static_cast<std::int32_t>(net.nodeOsmIds.size());
+    const std::uint64_t fingerprint = topologyFingerprint(net.links, nodes);
+    // The sidecars first: the topology appears last, so a failure leaves no
+    // new topology beside old sidecars.
+    {
+        NodeCoords coords;
+        coords.kind = 1;
+        coords.xy = net.nodeLonLat;
+        for (std::int32_t k = 1; k <= nodes; ++k) coords.ids.push_back(k);
+        writeCoordsFile(coordsPath, coords, fingerprint);
+    }
+    writeShapesFile(shapesPath, net, fingerprint);
+    writeOsmIdsFile(idsPath, net, fingerprint);
+    writeTopologyFile(topo, net.links, nodes);
+    printReport(q, profile, net, "convert", false);
+    if (!q.json)
+        std::printf("wrote %s, %s, %s, %s\n", q.output.c_str(), coordsPath.c_str(),
+                    shapesPath.c_str(), idsPath.c_str());
+    return kOk;
+}
+
+int infoOsm(const OsmConvertRequest& q) {
+    OsmProfile profile;
+    const OsmNetwork net = readRequested(q, profile);
+    printReport(q, profile, net, "info", true);
     return kOk;
 }
 

@@ -14,5 +14,8 @@ struct OsmConvertRequest {
 };
 
 int convertOsm(const OsmConvertRequest& request);
+// `info MAP.osm.pbf`: what a conversion would read and keep, with the
+// network's strongly connected components; nothing is written.
+int infoOsm(const OsmConvertRequest& request);
 
 }  // namespace tool

@@ -36,7 +36,7 @@ public:
                               " comes after the ways; the file must list its nodes first "
                               "(sort it, e.g. with osmium sort)");
         ++report_.nodesRead;
-        lastElement_ = "node " + std::to_string(n.id());
+        last_ = {'n', n.id()};
         if (!n.location().valid()) return;  // a deleted node of a history file
         if (!ids.empty() && n.id() <= ids.back()) sorted_ = false;
         ids.push_back(n.id());
@@ -47,16 +47,17 @@ public:
     void way(const osmium::Way& w) {
         if (!waysStarted_) finishNodes();
         ++report_.waysRead;
-        lastElement_ = "way " + std::to_string(w.id());
+        last_ = {'w', w.id()};
         const osmium::TagList& tags = w.tags();
         const OsmWayRule rule =
             osmWayRule(profile_, [&](const char* key) { return tags.get_value_by_key(key); });
         ++report_.ways[static_cast<int>(rule.verdict)];
         if (rule.verdict != OsmVerdict::Kept) return;
         bool clipped = false;
+        std::size_t hint = 0;  // a way's nodes often follow each other in the file
         for (const osmium::NodeRef& r : w.nodes()) {
-            const auto at = std::lower_bound(ids.begin(), ids.end(), r.ref());
-            if (at == ids.end() || *at != r.ref()) {
+            const std::size_t at = find(r.ref(), hint);
+            if (at == kNotFound) {
                 if (!clipped && report_.clippedWays == 0) {
                     report_.firstClippedWay = w.id();
                     report_.firstMissingNode = r.ref();
@@ -65,7 +66,8 @@ public:
                 ++report_.missingRefs;
                 kept.refs.push_back(kMissing);
             } else {
-                kept.refs.push_back(static_cast<std::uint32_t>(at - ids.begin()));
+                kept.refs.push_back(static_cast<std::uint32_t>(at));
+                hint = at;
             }
         }
         if (clipped) ++report_.clippedWays;
@@ -97,7 +99,27 @@ public:
         sorted_ = true;
     }
 
-    const std::string& lastElement() const { return lastElement_; }
+    static constexpr std::size_t kNotFound = ~std::size_t{0};
+    // The position of node `id`, looked for beside `hint` first.
+    std::size_t find(std::int64_t id, std::size_t hint) const {
+        for (std::size_t k = hint > 0 ? hint - 1 : 0; k < hint + 2 && k < ids.size(); ++k)
+            if (ids[k] == id) return k;
+        const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        return at == ids.end() || *at != id ? kNotFound : static_cast<std::size_t>(at - ids.begin());
+    }
+
+    void release() {
+        std::vector<std::int64_t>().swap(ids);
+        std::vector<std::int32_t>().swap(x);
+        std::vector<std::int32_t>().swap(y);
+        kept = KeptWays();
+    }
+
+    // "node 12" or "way 34": the last element read whole ("" before any).
+    std::string lastElement() const {
+        if (last_.first == 0) return "";
+        return (last_.first == 'n' ? "node " : "way ") + std::to_string(last_.second);
+    }
 
     std::vector<std::int64_t> ids;
     std::vector<std::int32_t> x, y;  // in 1e-7 degrees, as the file has them
@@ -107,7 +129,7 @@ private:
     OsmProfile profile_;
     OsmReport& report_;
     bool sorted_ = true, waysStarted_ = false;
-    std::string lastElement_;
+    std::pair<char, std::int64_t> last_{0, 0};
 };
 
 double lonOf(const Collector& c, std::uint32_t k) { return c.x[k] / 1e7; }
@@ -158,7 +180,7 @@ void buildLinks(const Collector& c, OsmWeight weight, OsmNetwork& net) {
         nodeId[k] = static_cast<std::int32_t>(net.nodeOsmIds.size());
     }
     net.shapeStart.push_back(0);
-    std::vector<std::pair<double, double>> shape;  // of the stretch in progress
+    std::vector<std::uint32_t> shape;  // of the stretch in progress: node positions
     for (std::size_t i = 0; i + 1 < w.start.size(); ++i) {
         bool anyLink = false;
         std::uint32_t from = kMissing, previous = kMissing;
@@ -175,7 +197,7 @@ void buildLinks(const Collector& c, OsmWeight weight, OsmNetwork& net) {
             if (previous != kMissing)
                 metres += viapath::greatCircleMetres(lonOf(c, previous), latOf(c, previous),
                                                      lonOf(c, k), latOf(c, k));
-            shape.emplace_back(lonOf(c, k), latOf(c, k));
+            shape.push_back(k);
             previous = k;
             if (nodeId[k] == 0) continue;
             // The first node of a stretch is always a junction (an end).
@@ -188,13 +210,16 @@ void buildLinks(const Collector& c, OsmWeight weight, OsmNetwork& net) {
                 l.length = weight == OsmWeight::Length ? metres : metres / (w.speedKmh[i] / 3.6);
                 net.links.push_back(l);
                 net.linkWayIds.push_back(w.ids[i]);
-                net.shapePoints.insert(net.shapePoints.end(), shape.begin(), shape.end());
-                net.shapeStart.push_back(net.shapePoints.size());
+                for (std::uint32_t p : shape) {
+                    net.shapeX.push_back(c.x[p]);
+                    net.shapeY.push_back(c.y[p]);
+                }
+                net.shapeStart.push_back(net.shapeX.size());
                 anyLink = true;
                 if (net.links.size() > static_cast<std::size_t>(INT32_MAX))
                     fail(kFailed, "more links than link ids (2147483647)");
             }
-            shape.assign(1, {lonOf(c, k), latOf(c, k)});
+            shape.assign(1, k);
             from = k;
             metres = 0;
         }
@@ -216,7 +241,7 @@ OsmNetwork readOsm(const std::string& path, OsmProfile profile, OsmWeight weight
     } catch (Failure&) {
         throw;
     } catch (const std::exception& e) {
-        const std::string& last = collector.lastElement();
+        const std::string last = collector.lastElement();
         fail(kFailed, "cannot read " + path + ": " + e.what() +
                           (last.empty() ? std::string(" (before its first element)")
                                         : " (after " + last + ", the last element read whole)") +
@@ -224,6 +249,7 @@ OsmNetwork readOsm(const std::string& path, OsmProfile profile, OsmWeight weight
     }
     collector.finishNodes();
     buildLinks(collector, weight, net);
+    collector.release();  // the locations are no longer needed
     if (net.links.empty())
         fail(kFailed, "no road for the " + std::string(osmProfileName(profile)) + " profile in " +
                           path + " (" + std::to_string(net.report.waysRead) + " ways, " +

@@ -33,7 +33,9 @@ struct OsmNetwork {
     std::vector<std::pair<double, double>> nodeLonLat;
     std::vector<std::int64_t> linkWayIds;       // [k]: the OSM way of link k + 1
     std::vector<std::uint64_t> shapeStart;      // link k's points: [start[k], start[k+1])
-    std::vector<std::pair<double, double>> shapePoints;  // longitude, latitude
+    // Longitude, latitude in 1e-7 degrees as the file has them (point k is
+    // shapeX[k] / 1e7, shapeY[k] / 1e7): half the memory of doubles.
+    std::vector<std::int32_t> shapeX, shapeY;
     OsmReport report;
 };
 

@@ -16,7 +16,10 @@ namespace {
 class Writer {
 public:
     explicit Writer(const std::string& path) : out_(path), path_(path) {}
-    void bytes(const char* p, std::size_t n) { buffer_.append(p, n), flushIfFull(); }
+    void bytes(const char* p, std::size_t n) {
+        buffer_.append(p, n);
+        if (buffer_.size() >= (1u << 16)) flush();
+    }
     void u32(std::uint32_t v) {
         unsigned char b[4];
         viapath::storeLE32(b, v);
@@ -38,9 +41,6 @@ public:
     }
 
 private:
-    void flushIfFull() {
-        if (buffer_.size() >= (1u << 16)) flush();
-    }
     void flush() {
         if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_.file()) != buffer_.size())
             fail(kFailed, "cannot write " + path_ + ": " + std::strerror(errno) + " (disk full?)");
@@ -60,7 +60,7 @@ void writeShapesFile(const std::string& path, const OsmNetwork& net, std::uint64
         w.u32(static_cast<std::uint32_t>(net.links[k].linkId));
         w.u32(static_cast<std::uint32_t>(net.shapeStart[k + 1] - net.shapeStart[k]));
         for (std::uint64_t p = net.shapeStart[k]; p < net.shapeStart[k + 1]; ++p)
-            w.f64(net.shapePoints[p].first), w.f64(net.shapePoints[p].second);
+            w.f64(net.shapeX[p] / 1e7), w.f64(net.shapeY[p] / 1e7);
     }
     w.commit();
 }

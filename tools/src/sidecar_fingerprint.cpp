@@ -26,9 +26,9 @@ std::string hex(std::uint64_t v) {
 
 }  // namespace
 
-std::uint64_t topologyFingerprint(const std::vector<Link>& links) {
+std::uint64_t topologyFingerprint(const std::vector<Link>& links, std::int32_t nodeCount) {
     unsigned char header[viapath::kTopologyHeaderBytes];
-    viapath::encodeTopologyHeader(header, countNodes(links),
+    viapath::encodeTopologyHeader(header, nodeCount >= 0 ? nodeCount : countNodes(links),
                                   static_cast<std::int32_t>(links.size()));
     std::uint64_t h = fnv(kFnvOffset, header, sizeof header);
     unsigned char record[viapath::kTopologyRecordBytes];

@@ -14,8 +14,9 @@
 
 namespace tool {
 
-// The fingerprint of the file writeTopologyFile makes of `links`.
-std::uint64_t topologyFingerprint(const std::vector<Link>& links);
+// The fingerprint of the file writeTopologyFile makes of `links`
+// (`nodeCount`: countNodes(links) when known, -1 to count them).
+std::uint64_t topologyFingerprint(const std::vector<Link>& links, std::int32_t nodeCount = -1);
 // The fingerprint of the file at `path`. Throws Failure when it cannot be read.
 std::uint64_t topologyFileFingerprint(const std::string& path);
 

@@ -66,11 +66,11 @@ std::int32_t countNodes(const std::vector<Link>& links) {
     return static_cast<std::int32_t>(ids.size());
 }
 
-void writeTopologyFile(OutputFile& out, const std::vector<Link>& links) {
+void writeTopologyFile(OutputFile& out, const std::vector<Link>& links, std::int32_t nodeCount) {
     if (links.size() > static_cast<std::size_t>(INT32_MAX))
         fail(kFailed, "too many links for one topology file (at most 2147483647)");
     unsigned char header[kHeader];
-    viapath::encodeTopologyHeader(header, countNodes(links),
+    viapath::encodeTopologyHeader(header, nodeCount >= 0 ? nodeCount : countNodes(links),
                                   static_cast<std::int32_t>(links.size()));
     bool ok = std::fwrite(header, 1, sizeof header, out.file()) == sizeof header;
     std::vector<unsigned char> block(kBlockRecords * kRecord);

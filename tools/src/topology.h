@@ -26,7 +26,10 @@ std::int32_t countNodes(const std::vector<Link>& links);
 class OutputFile;
 // Writes the file and commits `out`: a failure never leaves a half-written
 // file at its path. Throws Failure.
-void writeTopologyFile(OutputFile& out, const std::vector<Link>& links);
+// `nodeCount` for the header: countNodes(links) when the caller knows it, -1
+// to count them here.
+void writeTopologyFile(OutputFile& out, const std::vector<Link>& links,
+                       std::int32_t nodeCount = -1);
 
 // What a topology file holds, damaged or not.
 struct TopologyReport {

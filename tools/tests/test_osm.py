@@ -231,6 +231,18 @@ def check_route(extract, answer, osm_of, link_ways, records, name):
           (name, nodes[:3], answer["length"], total))
 
 
+def test_info():
+    # Hand-worked strongly connected components: (file, profile, components, largest).
+    cases = [("roundabout.osm", "car", 1, 4), ("oneway.osm", "car", 5, 2),
+             ("oneway.osm", "foot", 2, 4), ("clipped.osm", "car", 2, 3)]
+    for name, profile, components, largest in cases:
+        j = run_json("info", fixture(name), "--profile", profile)
+        check((j["components"], j["largest_component"]) == (components, largest),
+              "info %s %s: %s" % (name, profile, j))
+    status, out, _ = run("info", fixture("access.osm"), "--profile", "foot")
+    check(status == 0 and "1 area" in out and "6 ways kept" in out, "info text: " + out)
+
+
 def test_sidecars_refused():
     _, a, _, _, _ = convert(fixture("oneway.osm"), name="a")
     _, b, _, _, _ = convert(fixture("roundabout.osm"), name="b")
@@ -293,6 +305,7 @@ test_one_way_rules()
 test_roundabout()
 test_clipped()
 test_maxspeed()
+test_info()
 test_sidecars_refused()
 test_bad_input()
 test_real_extracts()
