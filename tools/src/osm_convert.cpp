@@ -1,6 +1,7 @@
 #include "osm_convert.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "cli.h"
 #include "components.h"
@@ -114,7 +115,7 @@ int convertOsm(const OsmConvertRequest& q) {
     OutputFile topo(q.output);  // refuses a path that cannot take the file before reading
 
     OsmProfile profile;
-    const OsmNetwork net = readRequested(q, profile);
+    OsmNetwork net = readRequested(q, profile);
     const std::int32_t nodes = static_cast<std::int32_t>(net.nodeOsmIds.size());
     const std::uint64_t fingerprint = topologyFingerprint(net.links, nodes);
     // The sidecars first: the topology appears last, so a failure leaves no
@@ -122,7 +123,7 @@ int convertOsm(const OsmConvertRequest& q) {
     {
         NodeCoords coords;
         coords.kind = 1;
-        coords.xy = net.nodeLonLat;
+        coords.xy = std::move(net.nodeLonLat);  // not needed after this
         for (std::int32_t k = 1; k <= nodes; ++k) coords.ids.push_back(k);
         writeCoordsFile(coordsPath, coords, fingerprint);
     }

@@ -4,6 +4,10 @@
 #include <exception>
 #include <numeric>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <osmium/handler.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
@@ -238,6 +242,11 @@ OsmNetwork readOsm(const std::string& path, OsmProfile profile, OsmWeight weight
                                   osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
         osmium::apply(reader, collector);
         reader.close();
+#if defined(__GLIBC__)
+        // The reader's threads freed their buffers into arenas of their own:
+        // give those pages back before the links are built beside the nodes.
+        malloc_trim(0);
+#endif
     } catch (Failure&) {
         throw;
     } catch (const std::exception& e) {
