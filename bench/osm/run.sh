@@ -7,9 +7,8 @@
 # build/linux); reads Andorra from ../shared/data/osm or VIAPATH_DATA.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/linux}
-tool=$build/tools/viapath
-data=${VIAPATH_DATA:-$root/../shared/data}
+tool=${1:-$root/build/linux}/tools/viapath
+andorra=${VIAPATH_DATA:-$root/../shared/data}/osm/andorra.osm.pbf
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 "$root/bench/osm/synthetic_extract.py" "$work/synthetic.osm.pbf" 378
@@ -27,7 +26,7 @@ median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
 echo "| extract | OSM nodes | viapath convert (s) | osmium fileinfo -e (s) | time ratio | viapath memory (MB) | bytes per OSM node | osmium memory (MB) |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|"
-for file in "$data/osm/andorra.osm.pbf" "$work/synthetic.osm.pbf"; do
+for file in "$andorra" "$work/synthetic.osm.pbf"; do
   nodes=$(osmium fileinfo -e -g data.count.nodes "$file")
   : >"$work/v" && : >"$work/o"
   for _ in 1 2 3 4 5; do
