@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/win32/module_handle.h"
+#include "platform/win32/tls_slots.h"
 
 namespace viapath::win32 {
 namespace {
@@ -13,8 +14,11 @@ HINSTANCE savedModule = nullptr;
 HINSTANCE moduleHandle() { return savedModule; }
 }  // namespace viapath::win32
 
-extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
+extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) viapath::win32::savedModule = module;
+    // reserved is null for FreeLibrary (and a failed load), not at process exit:
+    // the process lives on and a later load must find its slots free.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) viapath::win32::releaseTlsSlots();
     return TRUE;
 }
 
