@@ -15,8 +15,8 @@ want+=(libcpp-httplib-dev nlohmann-json3-dev chromium chromium-driver python3-se
 if [[ "${1:-}" == "--all" ]]; then
   want+=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth)
   # The host examples in other languages and the Python binding's tests.
-  want+=(python3-pytest python3-numpy python3-distributed python3-pip python3-setuptools python3-wheel
-         fp-compiler mono-mcs mono-runtime)
+  want+=(python3-pytest python3-numpy python3-scipy python3-distributed python3-pip
+         python3-setuptools python3-wheel fp-compiler mono-mcs mono-runtime)
   # The 64-bit DLL and its Wine; MSVC-format import libraries and hosts; the release archives.
   want+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64)
   want+=(clang lld llvm zip unzip)

@@ -25,8 +25,9 @@ package's own directory (a bundled library), the build directories of a
 source checkout, then the system's library path. See docs/python.md.
 """
 from ._coords import LONLAT, PLANAR, coords_path
-from ._errors import Busy, Cancelled, ExtensionMissing, NoCoordinates
+from ._errors import Busy, Cancelled, ExtensionMissing, NoCoordinates, Stale
 from ._find import find_library
+from ._hierarchy import Hierarchy
 from ._table import DISTANCES, PREDECESSORS
 from .library import (BACKWARD, BOTH_WAYS, FORWARD, FORWARD_SEARCH, REVERSE_SEARCH, UNREACHED,
                       VIA_LIST, Library)
@@ -34,6 +35,7 @@ from .library import (BACKWARD, BOTH_WAYS, FORWARD, FORWARD_SEARCH, REVERSE_SEAR
 Network = Library
 
 __all__ = ["Library", "Network", "ExtensionMissing", "Cancelled", "NoCoordinates", "Busy",
+           "Stale", "Hierarchy",
            "find_library", "coords_path", "FORWARD", "BACKWARD", "BOTH_WAYS", "FORWARD_SEARCH", "REVERSE_SEARCH",
            "VIA_LIST", "UNREACHED", "PLANAR", "LONLAT", "PREDECESSORS", "DISTANCES",
            "__version__"]

@@ -58,13 +58,23 @@ def _check_count(n, name, count):
         raise ValueError("%s has %d values for %d ids" % (name, n, count))
 
 
-def matrix_buffer(rows, cols):
-    """A row-major float32 buffer for rows x cols cells and a pointer to it."""
+def _buffer(rows, cols, dtype, ctype):
+    """A row-major buffer for rows x cols cells and a pointer to it."""
     if numpy is not None:
-        out = numpy.empty((rows, cols), dtype=numpy.float32)
-        return out, out.ctypes.data_as(ctypes.POINTER(ctypes.c_float))
-    out = (ctypes.c_float * (rows * cols))()
-    return out, ctypes.cast(out, ctypes.POINTER(ctypes.c_float))
+        out = numpy.empty((rows, cols), dtype=dtype)
+        return out, out.ctypes.data_as(ctypes.POINTER(ctype))
+    out = (ctype * (rows * cols))()
+    return out, ctypes.cast(out, ctypes.POINTER(ctype))
+
+
+def matrix_buffer(rows, cols):
+    """float32 cells (the matrix of the searches)."""
+    return _buffer(rows, cols, "float32", ctypes.c_float)
+
+
+def double_buffer(rows, cols):
+    """float64 cells (the hierarchy's exact distances)."""
+    return _buffer(rows, cols, "float64", ctypes.c_double)
 
 
 def matrix_result(out, rows, cols):

@@ -20,6 +20,11 @@ class NoCoordinates(LookupError):
     """No node has coordinates, so there is nothing to snap to."""
 
 
+class Stale(RuntimeError):
+    """The network changed after its hierarchy was prepared (or the hierarchy
+    file was made for another network): prepare it again."""
+
+
 class Busy(RuntimeError):
     """The network is in use by a call that this one would disturb: a call
     from inside one of its callbacks, or a change while another thread reads."""
@@ -30,7 +35,8 @@ E_BUSY, E_STALE = -8, -9
 
 # A malformed file is refused like a damaged topology file: ValueError.
 _BY_STATUS = {E_ARGUMENT: ValueError, E_NO_NODE: KeyError, E_MEMORY: MemoryError, E_IO: OSError,
-              E_NO_COORDS: NoCoordinates, E_FORMAT: ValueError, E_BUSY: Busy}
+              E_NO_COORDS: NoCoordinates, E_FORMAT: ValueError, E_BUSY: Busy,
+              E_STALE: Stale}
 
 
 def status_error(status, what, reason):

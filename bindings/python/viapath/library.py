@@ -3,7 +3,7 @@ import ctypes
 import os
 import struct
 
-from . import _args, _bulk, _coords, _errors, _files, _find, _geojson, _locks, _table
+from . import _args, _bulk, _coords, _errors, _files, _find, _geojson, _hierarchy, _locks, _table
 from ._errors import ExtensionMissing
 
 # The named values of include/viapath.h, which a Python package cannot
@@ -66,6 +66,7 @@ class Library:
 
     _handle = None  # set before anything can fail, so __del__ never trips
     _destroy = None
+    _net = None  # the network handle the calls take (the default one with shared=True)
 
     def __init__(self, path=None, fresh=False, shared=False):
         path = os.fspath(path) if path is not None else _find.find_library()
@@ -100,6 +101,7 @@ class Library:
                                        "a network of its own; use libviapath.so 0.2 or later, "
                                        "or viapath_ext.dll" % (path,))
             self._nine, self._ext, self._add_links = nine, ext, None
+            self._hierarchy_calls = None
             self._lock = _locks.lock_for(self.path)
             return
         if shared:
@@ -121,6 +123,8 @@ class Library:
                 on_net = self._bind(dll, "viapath_net_" + name[len("viapath_"):], fn, True)
                 self._ext[name] = _on(handle, on_net)
         self._add_links = _on(handle, handles["viapath_network_add_links"])
+        self._net = handle
+        self._hierarchy_calls = _hierarchy.functions(dll)
 
     @staticmethod
     def _bind(dll, name, plain, with_handle):
@@ -261,6 +265,29 @@ class Library:
             return
         with self._lock:
             self._status(self._add_links(ids, a, b, length, d, n), "viapath_network_add_links")
+
+    def _hierarchies(self, helper):
+        if self._hierarchy_calls is None:
+            raise ExtensionMissing("%s needs the contraction hierarchies of the extended "
+                                   "interface (viapath_hierarchy_build), which %s does not have"
+                                   % (helper, self.path))
+        return self._hierarchy_calls
+
+    def prepare(self, threads=0, progress=None):
+        """A contraction hierarchy of the network as it is now (viapath.Hierarchy:
+        exact distance, route, route_links, distances and matrix, much faster
+        than the searches). Built on `threads` threads (0: the library's
+        default); progress(done, total) after each round of nodes, a false
+        value stops it (viapath.Cancelled). Worth it from a few hundred rows of
+        matrix or point-to-point queries on; a change to the network afterwards
+        makes it stale (viapath.Stale)."""
+        return _hierarchy.build(self, self._hierarchies("prepare"), threads, progress)
+
+    def load_hierarchy(self, path):
+        """A hierarchy saved by Hierarchy.save for this network. viapath.Stale
+        when it was made for another network (or this one before a change),
+        ValueError when it is no hierarchy file, OSError when it cannot be read."""
+        return _hierarchy.load(self, self._hierarchies("load_hierarchy"), path)
 
     def load(self, path):
         """Adds every link of a topology file. FileNotFoundError, IsADirectoryError,
