@@ -17,13 +17,15 @@ PUBLIC = {p.name for p in (ROOT / "include").glob("*.h")}
 RULES_HEADER = "viapath.h"
 
 EVERYTHING = {"base", "network", "paths", "files", "platform", "platform/posix",
-              "platform/win32", "engine", "ext", "jobs", "geo", "public", "rules"}
+              "platform/win32", "engine", "ext", "jobs", "geo", "hierarchy", "public", "rules"}
 # The part of the tree a header belongs to -> the parts whose headers it may include.
 MAY_INCLUDE = {
     "base": {"base", "rules"},
     "network": {"base", "network"},
     "paths": {"base", "network", "paths"},
     "geo": {"base", "geo"},
+    # The hierarchy reads a network's array form; the search never sees it.
+    "hierarchy": {"base", "network", "hierarchy"},
     "jobs": {"base", "network", "paths", "jobs", "platform"},
     # The platform's interface headers (platform/*.h) stand alone; the jobs
     # and files layers call them and the platform folders implement them.
