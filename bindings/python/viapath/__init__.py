@@ -32,6 +32,11 @@ from ._table import DISTANCES, PREDECESSORS
 from .library import (BACKWARD, BOTH_WAYS, FORWARD, FORWARD_SEARCH, REVERSE_SEARCH, UNREACHED,
                       VIA_LIST, Library)
 
+from . import _osm
+
+# OpenStreetMap extracts in (Network.from_osm) and the nodes within a distance.
+Library.from_osm = classmethod(_osm.from_osm)
+Library.within = _osm.within
 Network = Library
 
 __all__ = ["Library", "Network", "ExtensionMissing", "Cancelled", "NoCoordinates", "Busy",

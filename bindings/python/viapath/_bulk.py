@@ -99,3 +99,8 @@ def ints(values):
 
 def doubles(values):
     return _array(values, "float64")
+
+
+def int64s(values):
+    """int64 ids (numpy) or a list (OpenStreetMap's ids need 64 bits)."""
+    return _array(values, "int64")
