@@ -156,3 +156,31 @@ def test_a_new_run_removes_the_finished_one_only(client, tmp_path):
     assert "block-0123456789abcdef-000000.npy" in names
     assert {b["file"] for b in second["blocks"]} <= names
     assert viapath.dask.read(out).tolist() == expected_matrix(NODES[:4], NODES)
+
+
+def test_workers_answer_from_a_hierarchy_file(client, tmp_path):
+    topo = networks.write_topology(tmp_path / "net.topo", LINKS)
+    local = viapath.Network()
+    local.load(topo)
+    try:
+        h = local.prepare()
+    except viapath.ExtensionMissing:
+        pytest.skip("this library has no contraction hierarchies")
+    h.save(tmp_path / "net.ch")
+    sources, targets = NODES[::3], NODES[::-2]
+    out = tmp_path / "matrix"
+    manifest = viapath.dask.matrix(topo, sources, targets, client, out, block_rows=7, threads=1,
+                                   hierarchy=tmp_path / "net.ch")
+    assert manifest["search"] == "hierarchy" and manifest["dtype"] == "float64"
+    got = viapath.dask.read(out)
+    assert got.dtype == numpy.float64
+    independent = [[networks.dijkstra(LINKS, s).get(t, math.inf) for t in targets] for s in sources]
+    assert got.tolist() == independent
+    assert numpy.array_equal(got, h.matrix(sources, targets))
+    # A hierarchy of another network is refused on the workers, never used.
+    other = viapath.Network()
+    other.add_links([1], [1], [2], [1.0])
+    other.prepare().save(tmp_path / "other.ch")
+    with pytest.raises(viapath.Stale):
+        viapath.dask.matrix(topo, sources, targets, client, tmp_path / "m2", block_rows=7,
+                            threads=1, hierarchy=tmp_path / "other.ch")

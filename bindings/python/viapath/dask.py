@@ -15,7 +15,9 @@ written, the client writes sources-RUN.npy, targets-RUN.npy and manifest.json;
 a folder without manifest.json is not a finished matrix. The manifest names
 the run and holds each file's SHA-256 and each block's sources: read() refuses
 a file of another run or a changed one. Only the small block descriptions
-travel through the scheduler, never the cells.
+travel through the scheduler, never the cells. With a hierarchy file of the
+topology (hierarchy=PATH) every worker loads it once and computes its blocks
+from it: exact float64 cells, many times faster.
 """
 import hashlib
 import io
@@ -36,6 +38,7 @@ VERSION = 2  # 2: run ids, checksums and each block's sources
 
 _cache_lock = threading.Lock()
 _cache = {}
+_hierarchies = {}
 _loads = 0
 
 
@@ -49,12 +52,16 @@ if hasattr(os, "register_at_fork"):
     os.register_at_fork(after_in_child=_after_fork_in_child)
 
 
+def _file_key(path):
+    info = os.stat(path)
+    return os.path.realpath(path), info.st_size, info.st_mtime_ns
+
+
 def _worker_library(topo, library):
     """This process's library with the topology loaded: loaded once, then kept
     (a changed file, by size and time, is loaded again)."""
     global _loads
-    info = os.stat(topo)
-    key = (os.path.realpath(topo), info.st_size, info.st_mtime_ns, library)
+    key = (_file_key(topo), library)
     with _cache_lock:
         lib = _cache.get(key)
         if lib is None:
@@ -63,6 +70,18 @@ def _worker_library(topo, library):
             _cache[key] = lib
             _loads += 1
         return lib
+
+
+def _worker_hierarchy(topo, library, hierarchy):
+    """This process's hierarchy of the topology, read from its file once, then
+    kept like the network it belongs to."""
+    lib = _worker_library(topo, library)
+    key = (_file_key(topo), library, _file_key(hierarchy))
+    with _cache_lock:
+        h = _hierarchies.get(key)
+        if h is None:
+            h = _hierarchies[key] = lib.load_hierarchy(hierarchy)
+        return h
 
 
 def _load_count():
@@ -87,8 +106,11 @@ def _block_name(run, index):
     return "block-%s-%06d.npy" % (run, index)
 
 
-def _block(topo, library, out, run, index, row_start, sources, targets, threads):
-    cells = _worker_library(topo, library).matrix(sources, targets, threads=threads)
+def _block(topo, library, hierarchy, out, run, index, row_start, sources, targets, threads):
+    if hierarchy is None:
+        cells = _worker_library(topo, library).matrix(sources, targets, threads=threads)
+    else:
+        cells = _worker_hierarchy(topo, library, hierarchy).matrix(sources, targets, threads)
     name = _block_name(run, index)
     digest = _save(cells, os.path.join(out, name))
     return {"file": name, "row_start": row_start, "row_end": row_start + len(sources),
@@ -104,23 +126,31 @@ def _ids(values, name):
     return ids.astype(numpy.int32)
 
 
-def matrix(topo, sources, targets, client, out, block_rows=1024, threads=0, library=None):
+def matrix(topo, sources, targets, client, out, block_rows=1024, threads=0, library=None,
+           hierarchy=None):
     """Computes the sources x targets matrix on the cluster of `client` into the
     folder `out` and returns its manifest (a dict). `threads` is what each task
     gives Library.matrix (0: the library's default, all cores of the worker's
     machine: run workers with --nthreads 1 then); `library` is the library path
-    the workers load (None: each finds its own)."""
+    the workers load (None: each finds its own). `hierarchy`: the path of a
+    hierarchy file of the topology (`viapath prepare`, Hierarchy.save), which
+    every worker loads once and answers from: exact float64 cells, many times
+    faster; viapath.Stale from the workers when it is not the topology's."""
     block_rows = _args.count(block_rows, "block_rows", minimum=1)
     threads = _args.count(threads, "threads")
     src, dst = _ids(sources, "sources"), _ids(targets, "targets")
     topo, out = os.path.abspath(os.fspath(topo)), os.path.abspath(os.fspath(out))
+    if hierarchy is not None:
+        hierarchy = os.path.abspath(os.fspath(hierarchy))
+        if not os.path.isfile(hierarchy):
+            raise FileNotFoundError("no hierarchy file %s" % hierarchy)
     os.makedirs(out, exist_ok=True)
     _remove_finished_run(out)  # the folder holds no finished matrix until this one is
     run = secrets.token_hex(8)
     # hash=False: a key of its own, never one an earlier call is still releasing
     shared_targets = client.scatter(dst, broadcast=True, hash=False)
     starts = range(0, len(src), block_rows)
-    futures = [client.submit(_block, topo, library, out, run, k, start,
+    futures = [client.submit(_block, topo, library, hierarchy, out, run, k, start,
                              src[start:start + block_rows], shared_targets, threads, pure=False)
                for k, start in enumerate(starts)]
     blocks = client.gather(futures)
@@ -129,7 +159,9 @@ def matrix(topo, sources, targets, client, out, block_rows=1024, threads=0, libr
         ids[kind] = "%s-%s.npy" % (kind, run)
         ids[kind + "_sha256"] = _save(array, os.path.join(out, ids[kind]))
     manifest = {"format": FORMAT, "version": VERSION, "run": run, "topology": topo,
-                "rows": len(src), "columns": len(dst), "dtype": "float32", "unreached": "inf",
+                "rows": len(src), "columns": len(dst),
+                "dtype": "float32" if hierarchy is None else "float64", "unreached": "inf",
+                "search": "dijkstra" if hierarchy is None else "hierarchy",
                 **ids, "blocks": blocks}
     manifest_path = os.path.join(out, MANIFEST)
     part = "%s.part-%s" % (manifest_path, run)  # runs side by side never share it
@@ -185,8 +217,8 @@ def _load_checked(out, name, digest, run):
 
 
 def read(out):
-    """The matrix written by matrix() into `out`, as one float32 array of shape
-    (rows, columns). FileNotFoundError for a missing block file; ValueError
+    """The matrix written by matrix() into `out`, as one array of shape (rows,
+    columns): float32 (float64 from a hierarchy). FileNotFoundError for a missing block file; ValueError
     when a file is not the one the manifest recorded (another run's, swapped or
     changed: checked by SHA-256), when a block's sources are not its rows'
     sources, or when the blocks do not cover the rows or have the wrong shape."""
@@ -198,7 +230,10 @@ def read(out):
     if sources.shape != (rows,) or targets.shape != (cols,):
         raise ValueError("%s: %d sources and %d targets, the manifest says %d x %d"
                          % (out, sources.size, targets.size, rows, cols))
-    cells = numpy.empty((rows, cols), dtype=numpy.float32)
+    dtype = numpy.dtype(manifest.get("dtype", "float32"))
+    if dtype not in (numpy.float32, numpy.float64):
+        raise ValueError("%s: cells of type %s are not a viapath matrix's" % (out, dtype))
+    cells = numpy.empty((rows, cols), dtype=dtype)
     next_row = 0
     for block in sorted(manifest["blocks"], key=lambda b: b["row_start"]):
         start, end = block["row_start"], block["row_end"]
@@ -208,9 +243,9 @@ def read(out):
             raise ValueError("%s: %s was computed for other sources than rows %d to %d"
                              % (out, block["file"], start, end))
         part = _load_checked(out, block["file"], block["sha256"], run)
-        if part.shape != (end - start, cols) or part.dtype != numpy.float32:
-            raise ValueError("%s: %s holds %s %s, not %d x %d float32" % (
-                out, block["file"], part.shape, part.dtype, end - start, cols))
+        if part.shape != (end - start, cols) or part.dtype != dtype:
+            raise ValueError("%s: %s holds %s %s, not %d x %d %s" % (
+                out, block["file"], part.shape, part.dtype, end - start, cols, dtype))
         cells[start:end] = part
         next_row = end
     if next_row != rows:
