@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "commands.h"
+#include "coords_output.h"
 #include "network_load.h"
 #include "node_argument.h"
 #include "native_file.h"
+#include "output_file.h"
 #include "road_shapes.h"
 #include "sidecar_fingerprint.h"
 #include "route_query.h"
@@ -169,11 +171,12 @@ std::vector<Point> linkPoints(const DrawnLink& l, Positions& at, const RoadShape
     return pts;
 }
 
-bool writeText(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+// Through the tool's one output path: the picture appears whole or not at all.
+void writeText(const std::string& path, const std::string& text) {
+    OutputFile file(path);
+    if (std::fwrite(text.data(), 1, text.size(), file.file()) != text.size())
+        fail(kFailed, "cannot write " + path + " (disk full?); it was left as it was");
+    file.commit();
 }
 
 bool endsWith(const std::string& s, const std::string& tail) {
@@ -181,12 +184,16 @@ bool endsWith(const std::string& s, const std::string& tail) {
 }
 
 // PNG through rsvg-convert, when it is installed.
+// The PNG goes to the output file's temporary, which becomes `png` once whole.
 bool convertToPng(const std::string& svg, const std::string& png, int width) {
     if (svg.find('\'') != std::string::npos || png.find('\'') != std::string::npos) return false;
     if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) return false;
-    const std::string command =
-        "rsvg-convert -w " + std::to_string(width) + " -o '" + png + "' '" + svg + "'";
-    return std::system(command.c_str()) == 0;
+    OutputFile file(png);
+    const std::string command = "rsvg-convert -w " + std::to_string(width) + " -o '" +
+                                file.tempPath() + "' '" + svg + "'";
+    if (std::system(command.c_str()) != 0) return false;
+    file.commit();
+    return true;
 }
 
 }  // namespace
@@ -208,6 +215,16 @@ int runDraw(Args& args) {
         fail(kUsage, "draw needs -o OUT.svg (or OUT.png, with rsvg-convert installed)");
     const std::string path = pos[0];
     nodes.setTopology(path);
+    const bool wantsPng = endsWith(out, ".png");
+    const std::string svgPath = wantsPng ? out.substr(0, out.size() - 4) + ".svg" : out;
+    const std::string pngPath =
+        wantsPng ? out : (endsWith(out, ".svg") ? out.substr(0, out.size() - 4) : out) + ".png";
+    // The network and its sidecars are never written over.
+    for (const std::string& input : {path, coordsPathFor(path), sidecarPathFor(path, ".shapes"),
+                                     sidecarPathFor(path, ".osmids")}) {
+        refuseOverwritingInput(input, svgPath);
+        if (wantsPng || png) refuseOverwritingInput(input, pngPath);
+    }
     const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
     const LoadedNetwork net =
         loadNetwork("draw", path, Keep::Links);  // the network drawn around the routes
@@ -311,15 +328,10 @@ int runDraw(Args& args) {
         svg.pixelText(width - margin - 190, y + 6, "\xC2\xA9 OpenStreetMap contributors", "");
     svg.endGroup();
 
-    const bool wantsPng = endsWith(out, ".png");
-    const std::string svgPath = wantsPng ? out.substr(0, out.size() - 4) + ".svg" : out;
-    if (!writeText(svgPath, svg.finish()))
-        fail(kFailed, "cannot write " + svgPath + "; check the path");
+    writeText(svgPath, svg.finish());
     std::printf("wrote %s: route of %zu links, %zu alternatives, %zu network links drawn\n",
                 svgPath.c_str(), route.linkIds.size(), alternatives.size(), links.size());
     if (wantsPng || png) {
-        const std::string pngPath =
-            wantsPng ? out : (endsWith(out, ".svg") ? out.substr(0, out.size() - 4) : out) + ".png";
         if (!convertToPng(svgPath, pngPath, width)) {
             if (wantsPng)
                 fail(kFailed, "cannot make " + pngPath + ": install rsvg-convert (librsvg2-bin); " +

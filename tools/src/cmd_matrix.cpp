@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "commands.h"
+#include "coords_output.h"
 #include "interrupt_catch.h"
 #include "matrix_output.h"
 #include "native_file.h"
+#include "output_file.h"
 #include "network_load.h"
 #include "node_argument.h"
 #include "search_choice.h"
@@ -88,7 +90,7 @@ extern "C" int VIAPATH_CALL viapathToolMatrixRow(void* user, std::int32_t row,
 }
 
 // Why the matrix stopped after `done` of `total` rows.
-Failure matrixFailure(int status, const std::string& out, std::int32_t done, std::size_t total) {
+Failure matrixFailure(int status, const std::string& out, std::size_t done, std::size_t total) {
     const std::string rows = std::to_string(done) + " of " + std::to_string(total) + " rows";
     if (status == VIAPATH_E_CANCELLED && InterruptCatch::requested())
         return {kCancelled, "stopped: " + (out == "-" ? std::string("the output") : out) +
@@ -146,6 +148,9 @@ int runMatrix(Args& args) {
         fail(kUsage, "--threads needs a whole number, 0 for all cores");
     const std::string path = pos[0];
     nodes.setTopology(path);
+    // The network, its sidecar and the node lists are never written over.
+    for (const std::string& input : {path, coordsPathFor(path), sourcesPath, targetsPath})
+        if (input != "all") refuseOverwritingInput(input, out);
     const bool wantsAll = sourcesPath == "all" || targetsPath == "all";
     const LoadedNetwork net = loadNetwork("matrix", path, wantsAll ? Keep::NodeIds : Keep::Nothing);
     const std::vector<std::int32_t> sources =
@@ -171,7 +176,8 @@ int runMatrix(Args& args) {
     if (sink.draw) drawProgress(sink, true);
     const bool complete = status == VIAPATH_OK;
     const Failure failure =
-        complete ? Failure{kOk, ""} : matrixFailure(status, out, sink.done, sources.size());
+        complete ? Failure{kOk, ""}
+                 : matrixFailure(status, out, output->rowsWritten(), sources.size());
     output->finish(complete, failure);
     if (!complete) throw failure;
     if (out != "-")

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli.h"
+#include "output_file.h"
 
 namespace tool {
 namespace {
@@ -13,44 +14,44 @@ void put32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// The file (or standard output) and the checks every writer needs.
+// The file (or standard output) and the checks every writer needs. A file is
+// written through the tool's one output path: a temporary beside it that
+// becomes the file when closed, so a failed write leaves what was there.
+// Standard output is flushed after every row, so that the count of rows
+// written is the count that reached it.
 class Sink {
 public:
-    Sink(const std::string& path) : path_(path) {
-        if (path == "-") {
-            file_ = stdout;
-            return;
-        }
-        file_ = std::fopen(path.c_str(), "wb");
-        if (!file_)
-            fail(kFailed,
-                 "cannot create " + path + ": " + std::strerror(errno) + "; check the path");
-    }
-    ~Sink() {
-        if (file_ && file_ != stdout) std::fclose(file_);
-    }
+    Sink(const std::string& path) : path_(path), file_(path) {}
     void write(const std::string& bytes) { write(bytes.data(), bytes.size()); }
     void write(const void* data, std::size_t size) {
-        if (std::fwrite(data, 1, size, file_) != size) broken();
+        if (broken_ || std::fwrite(data, 1, size, file_.file()) != size) broken();
+    }
+    // The end of a row: on standard output it has reached the reader.
+    void endRow() {
+        if (path_ == "-" && std::fflush(stdout) != 0) broken();
     }
     // Rewrites `bytes` at `offset` (header fields known only at the end).
     void patch(long offset, const std::string& bytes) {
-        if (std::fseek(file_, offset, SEEK_SET) != 0) broken();
+        if (std::fseek(file_.file(), offset, SEEK_SET) != 0) broken();
         write(bytes);
-        if (std::fseek(file_, 0, SEEK_END) != 0) broken();
+        if (std::fseek(file_.file(), 0, SEEK_END) != 0) broken();
     }
+    // Whether a write failed (the file is then never made).
+    bool failed() const { return broken_; }
     void close() {
-        const bool ok = std::fflush(file_) == 0 && (file_ == stdout || std::fclose(file_) == 0);
-        if (file_ != stdout) file_ = nullptr;
-        if (!ok) broken();
+        if (broken_) broken();
+        file_.commit();
     }
 
 private:
     [[noreturn]] void broken() {
-        fail(kFailed, "cannot write " + path_ + " (disk full or not writable?)");
+        broken_ = true;
+        fail(kFailed, "cannot write " + file_.name() + " (disk full or not writable?)" +
+                          (path_ == "-" ? "" : "; " + path_ + " was left as it was"));
     }
     std::string path_;
-    std::FILE* file_ = nullptr;
+    OutputFile file_;
+    bool broken_ = false;
 };
 
 class CsvMatrix final : public MatrixOutput {
@@ -66,12 +67,15 @@ public:
         for (std::size_t k = 0; k < columns_; ++k)
             line += "," + (std::isinf(cells[k]) ? "" : formatFloat(cells[k]));
         sink_.write(line + "\n");
+        sink_.endRow();
+        ++rows_;
     }
     void finish(bool, const Failure&) override { sink_.close(); }
+    std::size_t rowsWritten() const override { return rows_; }
 
 private:
     Sink sink_;
-    std::size_t columns_;
+    std::size_t columns_, rows_ = 0;
 };
 
 class JsonMatrix final : public MatrixOutput {
@@ -94,6 +98,7 @@ public:
             line += (k ? "," : "") +
                     (std::isinf(cells[k]) ? std::string("null") : formatFloat(cells[k]));
         sink_.write(line + "]");
+        sink_.endRow();
         ++rows_;
     }
     void finish(bool complete, const Failure& failure) override {
@@ -107,6 +112,7 @@ public:
         sink_.close();
         if (toStdout_) Json::markDocumentTaken();
     }
+    std::size_t rowsWritten() const override { return rows_; }
 
 private:
     Sink sink_;
@@ -142,6 +148,7 @@ public:
         if (written_ != rows_) sink_.patch(0, header(written_));
         sink_.close();
     }
+    std::size_t rowsWritten() const override { return written_; }
 
 private:
     std::string header(std::size_t rows) const {
@@ -184,6 +191,7 @@ public:
         sink_.patch(20, n);
         sink_.close();
     }
+    std::size_t rowsWritten() const override { return written_; }
 
 private:
     Sink sink_;

@@ -1,7 +1,9 @@
 // Writers of a distance matrix, one row at a time in source order, so that
 // only the rows in flight are ever held. Unreachable cells: empty in CSV,
 // +inf in npy and bin, null in JSON. finish() closes the file with the rows
-// written so far (after Ctrl-C: the whole rows before it).
+// written so far (after Ctrl-C: the whole rows before it). A file is written
+// beside its path and replaces it only when closed; after a failed write it
+// is never made, and the path keeps what it held.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,8 @@ public:
     // on standard output still leaves one JSON document there). Throws
     // Failure on a write error.
     virtual void finish(bool complete, const Failure& failure) = 0;
+    // Whole rows written so far; on standard output, rows that reached it.
+    virtual std::size_t rowsWritten() const = 0;
 };
 
 // format: csv, npy, json or bin (layout in docs/formats.md). path "-" is

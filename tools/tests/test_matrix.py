@@ -113,6 +113,13 @@ def check_formats(tmp):
           "a missing node is named by its line")
 
 
+def part_size(path):
+    """Bytes in the temporary beside `path` that becomes it once closed."""
+    folder, base = os.path.split(path)
+    parts = [n for n in os.listdir(folder) if n.startswith("." + base + ".") and n.endswith(".part")]
+    return os.path.getsize(os.path.join(folder, parts[0])) if parts else 0
+
+
 def interrupt(args, done_when, env, stdout=subprocess.PIPE):
     p = subprocess.Popen([TOOL] + [str(a) for a in args], stdout=stdout, stderr=subprocess.PIPE, env=env)
     deadline = time.time() + 120
@@ -162,7 +169,7 @@ def check_ctrl_c(tmp):
     env = dict(os.environ, VIAPATH_THREADS="2")
     out = os.path.join(tmp, "big.csv")
     status, err = interrupt(["matrix", topo, "--sources", "all", "--targets", t_file, "-o", out],
-                            lambda: os.path.exists(out) and os.path.getsize(out) > 4000, env)
+                            lambda: part_size(out) > 4000, env)
     check(status == 5 and "stopped" in err, "Ctrl-C: exit status 5: %d %r" % (status, err))
     with open(out) as f:
         text = f.read()
@@ -174,7 +181,7 @@ def check_ctrl_c(tmp):
     check([float(c) for c in lines[1].split(",")[1:]] == [first[t] for t in targets], "Ctrl-C: rows are right")
     npy = os.path.join(tmp, "big.npy")
     status, _ = interrupt(["matrix", topo, "--sources", "all", "--targets", t_file, "--format", "npy", "-o", npy],
-                          lambda: os.path.exists(npy) and os.path.getsize(npy) > 128 + 4 * len(targets) * 20, env)
+                          lambda: part_size(npy) > 128 + 4 * len(targets) * 20, env)
     shape, cells = read_npy(npy)
     check(status == 5 and 0 < shape[0] < side * side and shape[1] == len(targets), "Ctrl-C npy: shape %s" % (shape,))
     check(cells[0] == [first[t] for t in targets], "Ctrl-C npy: first row")
