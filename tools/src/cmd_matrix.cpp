@@ -3,12 +3,14 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "coords_output.h"
+#include "disk_space.h"
 #include "interrupt_catch.h"
 #include "matrix_output.h"
 #include "native_file.h"
@@ -159,6 +161,12 @@ int runMatrix(Args& args) {
         readNodeList("--targets", targetsPath, nodes, net.nodeIds);
 
     search.choose("matrix", path);
+    if (out != "-") {
+        const auto dir = std::filesystem::u8path(out).parent_path();
+        checkDiskSpace("the matrix", dir.empty() ? "." : dir.u8string(), out,
+                       matrixBytesAtLeast(format, sources.size(), targets.size()),
+                       pathStatus(out).kind == FileKind::Regular);
+    }
     std::unique_ptr<MatrixOutput> output = openMatrixOutput(format, out, sources, targets);
     RowSink sink{output.get(), &sources};
     sink.draw = stderrIsTerminal();

@@ -1,9 +1,8 @@
 // viapath table FILE.topo OUT [--mode pred|dist] [--dialog]
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "commands.h"
+#include "disk_space.h"
 #include "native_file.h"
 #include "network_load.h"
 #include "table_run.h"
@@ -11,42 +10,6 @@
 
 namespace tool {
 namespace {
-
-std::string bytesText(double bytes) {
-    const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB"};
-    int u = 0;
-    while (bytes >= 1000 && u < 5) {
-        bytes /= 1000;
-        ++u;
-    }
-    char buf[48];
-    std::snprintf(buf, sizeof buf, u == 0 ? "%.0f %s" : "%.1f %s", bytes, units[u]);
-    return buf;
-}
-
-double freeBytes(const TableTarget& target) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::space_info space = fs::space(fs::u8path(target.directory()), ec);
-    if (ec)
-        fail(kFailed, "cannot find the free space of " + target.directory() + ": " + ec.message() +
-                          "; check the path of OUT");
-    return static_cast<double>(space.available);
-}
-
-// Refuses, before anything is computed, a table that would not fit on the
-// disk that will hold it. A file at OUT stays until the new table is
-// complete, so it frees nothing.
-void checkDiskSpace(const TableTarget& target, const std::string& out, double tableBytes) {
-    const double available = freeBytes(target);
-    if (tableBytes > available)
-        fail(kNoSpace, "the table needs " + bytesText(tableBytes) + " but only " +
-                           bytesText(available) + " is free for " + out +
-                           (target.replaces()
-                                ? " (the file there is replaced only once the table is complete)"
-                                : "") +
-                           "; free some space or write it to another disk");
-}
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); !from.empty() && at != std::string::npos;
@@ -76,7 +39,8 @@ int runTable(Args& args) {
     const std::int64_t n = net.report.nodes;
     const double rowBytes = (mode == 0 ? 4.0 : 8.0) * static_cast<double>(n);
     const double tableBytes = rowBytes * static_cast<double>(n);
-    if (!target.streams()) checkDiskSpace(target, out, tableBytes);
+    if (!target.streams()) checkDiskSpace("the table", target.directory(), out, tableBytes,
+                                          target.replaces());
 
     TableRun run = dialog
                        ? runDialogExport(target.writePath(), mode)
@@ -88,7 +52,7 @@ int runTable(Args& args) {
     if (run.outcome == TableRun::kComplete) rows = n;
     // SaveStpFile's false is Cancel or a failed write; a full disk is the write.
     if (dialog && run.outcome == TableRun::kStopped && !target.streams() &&
-        freeBytes(target) < rowBytes) {
+        freeBytes(target.directory()) < rowBytes) {
         run.outcome = TableRun::kFailed;
         run.reason = "the disk is full";
     }

@@ -1,6 +1,7 @@
-// Ctrl-C as a request to stop a long run (the table export, the matrix):
-// caught from construction until destruction, so that a press cannot kill
-// the process in the middle of a row; the run asks requested() between rows.
+// Ctrl-C (and SIGTERM, SIGHUP) as a request to stop a long run (the table
+// export, the matrix): caught from construction until destruction, so that a
+// signal cannot kill the process in the middle of a row; the run asks
+// requested() between rows.
 #pragma once
 
 namespace tool {
@@ -16,8 +17,10 @@ public:
     // the message that says why the run stopped. Any thread may ask.
     static bool requested();
 
+    static constexpr unsigned kSignals = 4;  // signals caught, at most
+
 private:
-    void (*previous_)(int) = nullptr;
+    void (*previous_[kSignals])(int) = {};
 };
 
 }  // namespace tool

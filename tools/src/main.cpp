@@ -130,9 +130,12 @@ const Command kCommands[] = {
      "  --format bin   header, ids, float32 rows (docs/formats.md); inf unreachable\n"
      "  -o OUT         the output file (default standard output; npy and bin need one)\n"
      "  --threads N    threads (default 0: every core, or VIAPATH_THREADS)\n"
-     "A progress bar shows on a terminal. Ctrl-C stops after whole rows: OUT then\n"
-     "holds the rows finished so far (npy and bin headers say how many) and the\n"
-     "exit status is 5. Exit status 3 when a node of S or T is not in the network.\n"
+     "A progress bar shows on a terminal. Ctrl-C (or SIGTERM, SIGHUP) stops after\n"
+     "whole rows: OUT then holds the rows finished so far (npy and bin headers say\n"
+     "how many) and the exit status is 5. OUT is written beside itself and renamed\n"
+     "when closed; it may not be an input, a link or a directory. Exit status 3\n"
+     "when a node of S or T is not in the network, 6 when the matrix would not fit\n"
+     "the free disk space.\n"
      "  --search auto|hierarchy|dijkstra  see viapath help prepare (default auto)\n"},
     {"prepare", tool::runPrepare, "a contraction hierarchy for fast routes and matrices",
      "usage: viapath prepare FILE.topo [--threads N] [-o FILE.ch]\n"

@@ -200,6 +200,14 @@ private:
 
 }  // namespace
 
+double matrixBytesAtLeast(const std::string& format, std::size_t sources, std::size_t targets) {
+    const double s = static_cast<double>(sources), t = static_cast<double>(targets);
+    if (format == "npy") return 128 + 4 * s * t;
+    if (format == "bin") return 24 + 4 * (s + t) + 4 * s * t;
+    if (format == "json") return 2 * s * t;  // a digit and a comma a cell
+    return s * (t + 2);                      // CSV: a comma a cell, an id and a line end a row
+}
+
 std::unique_ptr<MatrixOutput> openMatrixOutput(const std::string& format, const std::string& path,
                                                const std::vector<std::int32_t>& sources,
                                                const std::vector<std::int32_t>& targets) {

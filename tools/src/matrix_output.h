@@ -35,4 +35,8 @@ std::unique_ptr<MatrixOutput> openMatrixOutput(const std::string& format, const 
                                                const std::vector<std::int32_t>& sources,
                                                const std::vector<std::int32_t>& targets);
 
+// The fewest bytes the format takes for the matrix (exact for npy and bin,
+// a lower bound for the text formats): what the free space must hold.
+double matrixBytesAtLeast(const std::string& format, std::size_t sources, std::size_t targets);
+
 }  // namespace tool

@@ -5,6 +5,7 @@ leaves whole rows and the exit status 5."""
 import csv
 import io
 import os
+import re
 import shutil
 import signal
 import struct
@@ -120,12 +121,12 @@ def part_size(path):
     return os.path.getsize(os.path.join(folder, parts[0])) if parts else 0
 
 
-def interrupt(args, done_when, env, stdout=subprocess.PIPE):
+def interrupt(args, done_when, env, stdout=subprocess.PIPE, sig=signal.SIGINT):
     p = subprocess.Popen([TOOL] + [str(a) for a in args], stdout=stdout, stderr=subprocess.PIPE, env=env)
     deadline = time.time() + 120
     while not done_when() and time.time() < deadline and p.poll() is None:
         time.sleep(0.05)
-    p.send_signal(signal.SIGINT)
+    p.send_signal(sig)
     out, err = p.communicate(timeout=120)
     return p.returncode, err.decode()
 
@@ -186,10 +187,56 @@ def check_ctrl_c(tmp):
     check(status == 5 and 0 < shape[0] < side * side and shape[1] == len(targets), "Ctrl-C npy: shape %s" % (shape,))
     check(cells[0] == [first[t] for t in targets], "Ctrl-C npy: first row")
     check_json_stopped(topo, t_file, targets, first, env, tmp)
+    check_other_signals(topo, t_file, targets, first, env, tmp)
+
+
+def check_other_signals(topo, t_file, targets, first, env, tmp):
+    """SIGTERM and SIGHUP stop the matrix as Ctrl-C does: whole rows, a header
+    that counts them, and on standard output the count of rows that reached it."""
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        for fmt in ("npy", "bin"):
+            out = os.path.join(tmp, "sig.%s" % fmt)
+            status, err = interrupt(["matrix", topo, "--sources", "all", "--targets", t_file, "--format", fmt,
+                                     "-o", out], lambda: part_size(out) > 4 * len(targets) * 20, env, sig=sig)
+            check(status == 5 and "stopped" in err, "%s %s: exit status 5: %d %r" % (sig.name, fmt, status, err))
+            if status != 5:
+                continue
+            rows = read_npy(out)[1] if fmt == "npy" else read_bin(out)[2]
+            check(0 < len(rows) and rows[0] == [first[t] for t in targets], "%s %s: whole rows" % (sig.name, fmt))
+        path = os.path.join(tmp, "sig-stdout.csv")
+        with open(path, "wb") as stdout:
+            status, err = interrupt(["matrix", topo, "--sources", "all", "--targets", t_file],
+                                    lambda: os.path.getsize(path) > 20000, env, stdout, sig=sig)
+        with open(path) as f:
+            lines = f.read().split("\n")
+        said = re.search(r"holds the first (\d+) of", err)
+        check(status == 5 and said and int(said.group(1)) == len(lines) - 2 and lines[-1] == "",
+              "%s CSV on standard output: the count is the rows there (%d lines, %r)" % (sig.name, len(lines), err))
+
+
+def check_free_space(tmp):
+    """An all-sources matrix that cannot fit the free space is refused before
+    it is computed (exit status 6), leaving no file."""
+    free = os.statvfs(tmp).f_bavail * os.statvfs(tmp).f_frsize
+    n = int((free / 2) ** 0.5) + 1  # 4 n^2 bytes of npy: twice the free space
+    if n > 3000000:
+        print("free space too large to outgrow with a small network; not checked")
+        return
+    topo = os.path.join(tmp, "path.topo")
+    with open(topo, "wb") as f:
+        f.write(struct.pack("<ii", n, n - 1))
+        f.write(b"".join(struct.pack("<iiidi", k, k, k + 1, 1.0, 0) for k in range(1, n)))
+    out = os.path.join(tmp, "huge.npy")
+    status, _, err = run("matrix", topo, "--sources", "all", "--targets", "all", "--format", "npy", "-o", out,
+                         timeout=120)
+    check(status == 6 and "free" in err and not os.path.exists(out), "no room: exit status 6 (%d %r)" % (status, err))
+    check(not [p for p in os.listdir(tmp) if p.endswith(".part")], "no room: no temporary left")
+    os.remove(topo)
 
 
 tmp = workdir()
 check_formats(tmp)
 check_ctrl_c(tmp)
+check_free_space(tmp)
 shutil.rmtree(tmp)
 finish()
