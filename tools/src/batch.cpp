@@ -4,10 +4,11 @@
 
 namespace tool {
 
-int runBatch(const std::string& command, const std::string& pairsPath,
+int runBatch(const std::string& command, const std::string& pairsPath, const std::string& head,
              const std::function<void(const PairLine&)>& answer,
              const std::function<void(const PairLine&, const Failure&)>& failed) {
     const std::vector<PairLine> pairs = readPairs(pairsPath);
+    std::fputs(head.c_str(), stdout);
     std::int64_t failures = 0;
     for (const PairLine& p : pairs) {
         try {

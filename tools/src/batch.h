@@ -11,9 +11,11 @@
 
 namespace tool {
 
-// answer(line) throws Failure for a pair it cannot answer. Returns kOk when
-// every line was answered, kSomeFailed otherwise.
-int runBatch(const std::string& command, const std::string& pairsPath,
+// answer(line) throws Failure for a pair it cannot answer. `head` (a CSV
+// header, or "") is printed once the file has been read, so that a file that
+// cannot be read leaves no output. Returns kOk when every line was answered,
+// kSomeFailed otherwise.
+int runBatch(const std::string& command, const std::string& pairsPath, const std::string& head,
              const std::function<void(const PairLine&)>& answer,
              const std::function<void(const PairLine&, const Failure&)>& failed);
 

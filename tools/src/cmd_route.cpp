@@ -189,9 +189,9 @@ int runRoute(Args& args) {
     }
     const LoadedNetwork net = loadNetwork("route", path);
     search.choose("route", path);
-    if (format == Format::Csv) std::printf("line,from,to,length,links,nodes,link_ids,error\n");
     return runBatch(
         "route", pairs,
+        format == Format::Csv ? "line,from,to,length,links,nodes,link_ids,error\n" : "",
         [&](const PairLine& p) {
             const NodeChoice a = nodes.resolve(p.a, "A"), b = nodes.resolve(p.b, "B");
             const RouteAnswer r = search.hierarchy() != nullptr
@@ -264,10 +264,11 @@ int runVia(Args& args) {
         return kOk;
     }
     const LoadedNetwork net = loadNetwork("via", path);
-    if (format == Format::Csv)
-        std::printf("line,from,to,shortest,rank,node,total,detour,leaves,rejoins,nodes,error\n");
     return runBatch(
         "via", pairs,
+        format == Format::Csv
+            ? "line,from,to,shortest,rank,node,total,detour,leaves,rejoins,nodes,error\n"
+            : "",
         [&](const PairLine& p) {
             const NodeChoice a = nodes.resolve(p.a, "A"), b = nodes.resolve(p.b, "B");
             const ViaAnswer v = rankVia(net.report.nodes, path, a.node, b.node, top, all);

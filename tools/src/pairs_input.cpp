@@ -1,7 +1,9 @@
 #include "pairs_input.h"
 
+#include <algorithm>
 #include <cctype>
 
+#include "cli.h"
 #include "text_input.h"
 
 namespace tool {
@@ -32,9 +34,31 @@ std::vector<std::string> splitOn(const std::string& s, bool (*isSeparator)(char)
     return parts;
 }
 
-bool looksLikeNode(const std::string& s) {
-    return !s.empty() &&
-           (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' || s[0] == '@');
+bool isWord(const std::string& s) {
+    return !s.empty() && std::isalpha(static_cast<unsigned char>(s[0]));
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The column of the start node named by a header line: 0 for from,to (or
+// source,target), 1 for to,from. On one-way links the order is the answer,
+// so a header that names neither order is refused rather than guessed.
+int startColumn(const std::vector<std::string>& names, std::int64_t line) {
+    auto isStart = [](const std::string& n) { return n == "from" || n == "source"; };
+    auto isEnd = [](const std::string& n) { return n == "to" || n == "target"; };
+    if (names.size() == 2) {
+        const std::string a = lower(names[0]), b = lower(names[1]);
+        if (isStart(a) && isEnd(b)) return 0;
+        if (isEnd(a) && isStart(b)) return 1;
+    }
+    std::string shown;
+    for (const std::string& n : names) shown += (shown.empty() ? "" : ",") + n;
+    fail(kFailed, "line " + std::to_string(line) + ": the header '" + shown +
+                      "' does not say which node is the start: name the two columns from,to "
+                      "or source,target (in either order), or leave the header out");
 }
 
 }  // namespace
@@ -64,19 +88,23 @@ std::vector<PairLine> readPairs(const std::string& path) {
     std::vector<PairLine> pairs;
     std::string text;
     bool seenData = false;
+    int start = 0;  // the column of the start node
     while (in.readLine(text)) {
         const std::string line = trimmed(text);
         if (line.empty() || line[0] == '#') continue;
         const std::vector<std::string> nodes = splitPairLine(line);
         const bool header =
-            !seenData && nodes.size() == 2 && !looksLikeNode(nodes[0]) && !looksLikeNode(nodes[1]);
+            !seenData && !nodes.empty() && std::all_of(nodes.begin(), nodes.end(), isWord);
         seenData = true;
-        if (header) continue;
+        if (header) {
+            start = startColumn(nodes, in.lineNumber());
+            continue;
+        }
         PairLine p;
         p.line = in.lineNumber();
         if (nodes.size() == 2 && !nodes[0].empty() && !nodes[1].empty()) {
-            p.a = nodes[0];
-            p.b = nodes[1];
+            p.a = nodes[static_cast<std::size_t>(start)];
+            p.b = nodes[static_cast<std::size_t>(1 - start)];
         } else {
             p.error = "expected two nodes (A B, A,B or A;B; a node is an id or @X,Y), found '" +
                       line + "'";

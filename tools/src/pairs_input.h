@@ -1,7 +1,8 @@
 // The PAIRS file of a batch: one pair of nodes a line, "A B", "A,B" or
 // "A;B", where a node is an id or a point @X,Y. Blank lines and lines that
-// start with '#' are skipped, and so is a first line of words (a header such
-// as from,to).
+// start with '#' are skipped. A first line of words is a header that names
+// the columns: from,to or source,target in either order (any case); one that
+// names neither order is refused.
 #pragma once
 
 #include <cstdint>

@@ -85,6 +85,25 @@ def check_all_good():
     check(status == 1 and "missing.txt" in err, "missing PAIRS file: %d %r" % (status, err))
 
 
+def check_headers():
+    """A header names the columns: on one-way links 1 -> 3 (length 2) and
+    3 -> 1 (length 10 round the other way) differ, so the order shows."""
+    ring = write_topo(os.path.join(tmp, "ring.topo"), [(1, 1, 2, 1.0, 1), (2, 2, 3, 1.0, 1), (3, 3, 4, 5.0, 1),
+                                                        (4, 4, 1, 5.0, 1)])
+    for header, line, want in [("from,to", "1,3", 2), ("to,from", "3,1", 2), ("To;From", "1;3", 10),
+                               ("source target", "1 3", 2), ("target,source", "1,3", 10),
+                               ("TARGET,FROM", "3,1", 2), (None, "3 1", 10)]:
+        text = (header + "\n" if header else "") + line + "\n"
+        status, out, err = run("route", ring, "--pairs", write(os.path.join(tmp, "h.txt"), text), "--json")
+        got = json.loads(out.splitlines()[0]).get("length") if status == 0 else None
+        check(got == want, "header %r, line %r: length %r, not %r (%d %r)" % (header, line, got, want, status, err))
+    for header in ("a,b", "from,from", "to,target", "from,to,via", "start end"):
+        status, out, err = run("route", ring, "--pairs", write(os.path.join(tmp, "h.txt"), header + "\n1,3\n"))
+        check(status == 1 and "line 1" in err and "from,to" in err and not out,
+              "header %r refused: %d %r %r" % (header, status, err, out))
+
+
+check_headers()
 check_route_csv()
 check_route_json()
 check_via()
