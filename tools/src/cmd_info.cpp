@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "osm_convert.h"
 #include "osm_profile.h"
+#include "stdin_copy.h"
 #include "topology.h"
 
 namespace tool {
@@ -45,7 +46,8 @@ int runInfo(Args& args) {
                      "libosmium)");
 #endif
     }
-    const TopologyReport r = inspectTopologyFile(path);
+    const StdinCopy input(path);
+    const TopologyReport r = inspectTopologyFile(input.path());
     const auto ll = [](std::int64_t v) { return static_cast<long long>(v); };
     if (json) {
         Json j;

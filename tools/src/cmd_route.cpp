@@ -11,6 +11,7 @@
 #include "node_argument.h"
 #include "route_query.h"
 #include "search_choice.h"
+#include "stdin_copy.h"
 #include "viapath_ext.h"
 
 namespace tool {
@@ -159,8 +160,11 @@ int runRoute(Args& args) {
     SearchChoice search(args);
     NodeArguments nodes(args, "");
     const auto& pos = queryPositionals(args, batch, kRouteUsage);
-    const std::string path = pos[0];
-    nodes.setTopology(path);
+    if (pos[0] == "-" && pairs == "-")
+        fail(kUsage, "the network and PAIRS cannot both come from standard input");
+    const StdinCopy input(pos[0]);
+    const std::string path = input.path();
+    nodes.setTopology(pos[0]);
     if (!batch) {
         const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
         const LoadedNetwork net = loadNetwork("route", path);
@@ -227,8 +231,11 @@ int runVia(Args& args) {
     std::int32_t top;
     if (!parseInt32(topText, top) || top < 1)
         fail(kUsage, "--top needs a whole number of 1 or more");
-    const std::string path = pos[0];
-    nodes.setTopology(path);
+    if (pos[0] == "-" && pairs == "-")
+        fail(kUsage, "the network and PAIRS cannot both come from standard input");
+    const StdinCopy input(pos[0]);
+    const std::string path = input.path();
+    nodes.setTopology(pos[0]);
     if (!batch) {
         const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
         const LoadedNetwork net = loadNetwork("via", path);

@@ -262,8 +262,6 @@ Conversion convertText(TextInput& in, const ConvertOptions& options) {
     Conversion c;
     std::string line;
     while (in.readLine(line)) {
-        // A byte order mark, as editors on Windows write, in front of any format.
-        if (in.lineNumber() == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         if (blank(line) || comment(line)) continue;
         const std::vector<std::string> w = splitWords(line);
         if (w.size() >= 2 && w[0] == "p" && w[1] == "sp") {

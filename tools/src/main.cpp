@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "stdin_copy.h"
 #include "tool_main.h"
 #include "viapath.h"
 
@@ -71,7 +72,7 @@ const Command kCommands[] = {
      "beside OUT.topo: OUT.coords, OUT.shapes (the roads' shapes) and OUT.osmids\n"
      "(OSM node and way ids). Rules in docs/formats.md.\n"},
     {"info", tool::runInfo, "check a topology file: counts, damage, components",
-     "usage: viapath info FILE.topo [--json]\n"
+     "usage: viapath info FILE.topo [--json]   (FILE.topo - reads standard input)\n"
      "       viapath info MAP.osm.pbf [--profile car|bike|foot] [--json]\n"
      "Prints the header, the record count, the nodes, the links by direction,\n"
      "self-loops, duplicate links, bad directions, a truncated tail and the\n"
@@ -82,9 +83,10 @@ const Command kCommands[] = {
     {"route", tool::runRoute, "shortest route between two nodes, or for every pair of a file",
      "usage: viapath route FILE.topo A B [--json]\n"
      "       viapath route FILE.topo --pairs PAIRS [--json]\n"
-     "Loads FILE.topo and prints the shortest route from node A to node B: its\n"
-     "nodes with the link ids between them and the distance from A at each node,\n"
-     "its length and number of links (JSON: nodes, distances, link_ids).\n"
+     "Loads FILE.topo (- for standard input) and prints the shortest route from\n"
+     "node A to node B: its nodes with the link ids between them and the distance\n"
+     "from A at each node, its length and number of links (JSON: nodes,\n"
+     "distances, link_ids).\n"
      "  --pairs PAIRS  one load, one answer per line of PAIRS (A B, A,B or A;B; '#'\n"
      "                 comments are skipped; a header from,to or source,target, in\n"
      "                 either order, names the columns), in input order:\n"
@@ -243,8 +245,9 @@ bool wantsJson(int argc, char** argv) {
     return false;
 }
 
-int failed(const char* command, int status, const std::string& message, bool json) {
+int failed(const char* command, int status, const std::string& text, bool json) {
     std::fflush(stdout);
+    const std::string message = tool::withInputNames(text);
     std::fprintf(stderr, "viapath %s: %s\n", command, message.c_str());
     if (json && !tool::Json::documentTaken()) {
         tool::Json j;

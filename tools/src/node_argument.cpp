@@ -59,6 +59,11 @@ NodeChoice NodeArguments::resolve(const std::string& text, const char* which) {
 
 bool NodeArguments::loadCoords(bool required) {
     if (kind_ >= 0) return true;
+    if (topoPath_ == "-") {
+        if (!required) return false;
+        fail(kUsage, "points need the network's coordinates sidecar, which a network on "
+                     "standard input does not have; give node ids, or the network's file");
+    }
     const std::string path = coordsPathFor(topoPath_);
     std::int32_t firstId = 0;
     if (!sidecarHead(path, kind_, firstId)) {

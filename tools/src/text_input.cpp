@@ -244,6 +244,8 @@ bool TextInput::readLine(std::string& line) {
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ++lineNumber_;
+    // A byte order mark, as editors on Windows write, in front of any text.
+    if (lineNumber_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     // A NUL would end a token early in every parser that reads the text.
     if (line.find('\0') != std::string::npos)
         fail(kFailed,

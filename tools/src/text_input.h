@@ -19,7 +19,8 @@ public:
     TextInput(const TextInput&) = delete;
     TextInput& operator=(const TextInput&) = delete;
 
-    // Next line without its line end (LF or CRLF); false at the end of input.
+    // Next line without its line end (LF or CRLF), the first without a UTF-8
+    // byte order mark; false at the end of input.
     // Throws Failure on a read or decompression error.
     bool readLine(std::string& line);
     std::int64_t lineNumber() const { return lineNumber_; }
