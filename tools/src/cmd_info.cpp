@@ -125,6 +125,8 @@ int runInfo(Args& args) {
         std::printf("status:            %s\n",
                     r.damaged() ? ("damaged: " + damageText(r)).c_str() : "ok");
     }
+    const std::string hint = notTopologyHint(path, r);
+    if (!hint.empty()) fail(kFailed, hint);
     if (r.damaged())
         fail(kFailed, path + " is damaged (" + damageText(r) + "); convert or write it again");
     return kOk;

@@ -13,6 +13,8 @@ namespace {
 
 // Refuses a damaged file with the reason and warns of what loading leaves out.
 void checkLoad(const std::string& command, const std::string& path, const TopologyReport& r) {
+    const std::string hint = notTopologyHint(path, r);
+    if (!hint.empty()) fail(kFailed, hint);
     if (!r.headerComplete || r.headerLinks < 0 || r.missingRecords > 0)
         fail(kFailed, path + " is damaged (cut short or a bad header); run viapath info " + path);
     if (r.badDirection > 0)

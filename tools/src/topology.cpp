@@ -201,4 +201,28 @@ TopologyReport inspectTopologyFile(const std::string& path, std::vector<Link>* o
     return r;
 }
 
+std::string notTopologyHint(const std::string& path, const TopologyReport& r) {
+    if (!r.headerComplete || !r.damaged()) return "";
+    unsigned char h[kHeader];
+    viapath::storeLEInt32(h, r.headerNodes);
+    viapath::storeLEInt32(h + 4, r.headerLinks);
+    const std::string convert = "; make a topology file of it with viapath convert " + path +
+                                " OUT.topo";
+    if ((h[0] == 0x1F && h[1] == 0x8B) || std::memcmp(h, "\xFD" "7zXZ", 5) == 0)
+        return path + " holds xz or gzip compressed data, not a topology file" + convert;
+    std::string shown;
+    const std::size_t first = std::memcmp(h, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;  // a byte order mark
+    for (std::size_t i = first; i < kHeader; ++i) {
+        const unsigned char c = h[i];
+        if (c == '\n' || c == '\r' || c == '\t')
+            shown += ' ';
+        else if (c >= 0x20 && c < 0x7F)
+            shown += static_cast<char>(c);
+        else
+            return "";
+    }
+    return path + " looks like text (it begins \"" + shown +
+           "\"), not a topology file: a DIMACS, PACE or CSV network" + convert;
+}
+
 }  // namespace tool

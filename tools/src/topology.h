@@ -62,6 +62,12 @@ struct TopologyReport {
     }
 };
 
+// For a damaged file whose header is text ("p sp 3 2", "link_id,") or xz or
+// gzip data: what it seems to be and how to make a topology file of it; ""
+// otherwise. A real header never reads as text: its node count would be at
+// least 0x09000000.
+std::string notTopologyHint(const std::string& path, const TopologyReport& r);
+
 // How far the examination goes: everything `info` shows, or what loading
 // needs (the counts and the nodes; no duplicates, reused ids or components).
 enum class Inspection { Full, ForLoading };

@@ -69,8 +69,25 @@ def check_usage():
     check(status == 0 and "demo" in out, "viapath --help")
 
 
+def check_text_as_topology(tmp):
+    """A network in text where a topology file is expected is named for what
+    it looks like, with the command that converts it (not "damaged")."""
+    import lzma
+    cases = [("n.gr", b"p sp 3 2\na 1 2 5\na 2 3 4\n", "looks like text (it begins \"p sp 3 2\")"),
+             ("n.csv", b"\xef\xbb\xbf" + CSV.encode() + b"1,1,2,3,1\n", "looks like text (it begins \"link_\")"),
+             ("n.txt", b"c a comment\r\n", "looks like text (it begins \"c a comm\")"),
+             ("n.xz", lzma.compress(b"p sp 3 2\n" * 40), "compressed data")]
+    for name, data, words in cases:
+        path = write(os.path.join(tmp, name), data)
+        for args in (["info", path], ["route", path, 1, 2], ["matrix", path, "--sources", "all", "--targets", "all"]):
+            status, out, err = run(*args)
+            check(status == 1 and words in err and "viapath convert %s OUT.topo" % path in err and
+                  "damaged" not in err, "%s on %s: %d %r" % (args[0], name, status, err))
+
+
 tmp = workdir()
 check_bad_inputs(tmp)
 check_usage()
+check_text_as_topology(tmp)
 shutil.rmtree(tmp)
 finish()

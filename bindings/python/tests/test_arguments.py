@@ -2,6 +2,7 @@
 (ctypes would wrap them: node 2**32 + 1 would become node 1), non-integers, a
 path with a NUL (the C string would end there and name another file), and
 topology files that cannot be read, each with what is true about it."""
+import lzma
 import os
 import struct
 
@@ -87,6 +88,12 @@ def _unreadable(tmp_path):
      "damaged: 4 bytes"),
     (lambda d: (d / "cut").write_bytes(topo_bytes([(7, 1, 2, 2.5, 1)], claimed=3)) and d / "cut",
      ValueError, "promises 3 links"),
+    (lambda d: (d / "n.gr").write_bytes(b"p sp 3 2\na 1 2 5\na 2 3 4\n") and d / "n.gr", ValueError,
+     "looks like text (it begins 'p sp 3 2')"),
+    (lambda d: (d / "n.csv").write_bytes(b"\xef\xbb\xbflink_id,node_a,node_b,length,direction\n") and
+     d / "n.csv", ValueError, "looks like text (it begins 'link_'), not a topology file"),
+    (lambda d: (d / "n.xz").write_bytes(lzma.compress(b"p sp 3 2\n" * 40)) and d / "n.xz", ValueError,
+     "compressed data"),
     pytest.param(_unreadable, PermissionError, "not readable",
                  marks=pytest.mark.skipif(hasattr(os, "geteuid") and os.geteuid() == 0,
                                           reason="root reads every file")),

@@ -36,6 +36,20 @@ def check_readable(path, what):
         raise type(e)(e.errno, "%s not readable: %s" % (what, e.strerror), os.fspath(path)) from None
 
 
+def not_topology_hint(path, head):
+    """For a refused file whose first bytes are text or xz/gzip data: what it
+    seems to be and how to make a topology file of it; "" otherwise. A real
+    header never reads as text (its node count would be at least 0x09000000)."""
+    convert = "; make a topology file of it with: viapath convert %s OUT.topo" % os.fspath(path)
+    if head[:2] == b"\x1f\x8b" or head[:5] == b"\xfd7zXZ":
+        return "%s holds xz or gzip compressed data, not a topology file%s" % (os.fspath(path), convert)
+    text = head[3:] if head.startswith(b"\xef\xbb\xbf") else head
+    if not text or any(not (32 <= c < 127 or c in b"\t\r\n") for c in text):
+        return ""
+    return "%s looks like text (it begins %r), not a topology file: a DIMACS, PACE or CSV network%s" % (
+        os.fspath(path), text.decode("ascii"), convert)
+
+
 def check_topology(path):
     """Raises what check_readable raises, or ValueError (damaged: shorter than
     its header says). Returns True for a regular file that looks complete,
@@ -48,6 +62,8 @@ def check_topology(path):
                          % (os.fspath(path), len(head), HEADER.size))
     _, links = HEADER.unpack(head)
     need = HEADER.size + RECORD_SIZE * max(links, 0)
+    if info.st_size < need and not_topology_hint(path, head):
+        raise ValueError(not_topology_hint(path, head))
     if info.st_size < need:
         raise ValueError("%s is damaged: its header promises %d links (%d bytes), the file holds "
                          "%d bytes" % (os.fspath(path), links, need, info.st_size))
