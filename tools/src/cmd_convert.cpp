@@ -74,6 +74,14 @@ int runConvert(Args& args) {
         std::fprintf(stderr,
                      "viapath convert: warning: %s has no node coordinates; %s was not written\n",
                      in == "-" ? "standard input" : in.c_str(), coordsRequested.outFile.c_str());
+    bool nodeZero = false;
+    for (const Link& l : c.links)
+        nodeZero = nodeZero || (validDirection(l.direction) && (l.nodeA == 0 || l.nodeB == 0));
+    if (nodeZero)
+        std::fprintf(stderr,
+                     "viapath convert: warning: node 0 is in the network; pi and pv reserve id 0, "
+                     "so no command can route from, to or through it: renumber it (for example "
+                     "add 1 to every id)\n");
     const std::int32_t nodes = countNodes(c.links);
     std::int64_t byDirection[3] = {0, 0, 0};
     for (const Link& l : c.links) ++byDirection[l.direction + 1];
@@ -85,7 +93,8 @@ int runConvert(Args& args) {
             .field("output", out)
             .field("format", c.format)
             .field("links", static_cast<std::int64_t>(c.links.size()))
-            .field("nodes", nodes);
+            .field("nodes", nodes)
+            .fieldBool("node_zero", nodeZero);
         if (c.declaredNodes >= 0) j.field("declared_nodes", c.declaredNodes);
         if (c.format == "csv") j.field("positions", c.positions);
         if (hasCoords)

@@ -29,7 +29,19 @@ namespace {
 // node. Blank lines, '#' comments and a first line of words are skipped.
 std::vector<std::int32_t> readNodeList(const std::string& option, const std::string& path,
                                        NodeArguments& nodes, const std::vector<std::int32_t>& all) {
-    if (path == "all") return all;
+    if (path == "all") {
+        // Node 0 cannot be asked about (pi and pv reserve it), so no command
+        // answers for it, and `all` leaves it out.
+        if (!std::binary_search(all.begin(), all.end(), 0)) return all;
+        std::fprintf(stderr,
+                     "viapath matrix: warning: %s all leaves out node 0, which pi and pv reserve; "
+                     "renumber it to have its row or column\n",
+                     option.c_str());
+        std::vector<std::int32_t> ids;
+        for (std::int32_t id : all)
+            if (id != 0) ids.push_back(id);
+        return ids;
+    }
     std::vector<std::int32_t> ids;
     TextInput in(path);
     std::string line;

@@ -99,6 +99,10 @@ NodeChoice NodeArguments::snap(const std::string& text, const char* which) {
     c.metric = kind_ == 1 ? "great-circle metres" : "planar";
     if (viapath_nearest_node(c.x, c.y, &c.node, &c.distance) != VIAPATH_OK)
         fail(kFailed, std::string("cannot snap ") + text + " to a node: " + viapath_last_error());
+    if (c.node == 0)
+        fail(kUsage, std::string(which) + " " + text +
+                         " is nearest to node 0, which pi and pv reserve; renumber node 0 in the "
+                         "source data");
     return c;
 }
 

@@ -85,9 +85,38 @@ def check_text_as_topology(tmp):
                   "damaged" not in err, "%s on %s: %d %r" % (args[0], name, status, err))
 
 
+def check_node_zero(tmp):
+    """One rule for node 0, which pi and pv reserve: convert warns of it, and
+    no command answers from, to or through it (exit status 2 for a node
+    asked about, `all` leaves it out)."""
+    from coords_support import write_coords
+    src = write(os.path.join(tmp, "zero.csv"), CSV + "1,0,1,2,0\n2,1,2,3,0\n3,2,3,4,0\n")
+    topo = os.path.join(tmp, "zero.topo")
+    status, out, err = run("convert", src, topo, "--json")
+    check(status == 0 and json.loads(out)["node_zero"] is True and "warning: node 0" in err,
+          "convert warns of node 0: %d %r %r" % (status, out, err))
+    status, out, err = run("convert", write(os.path.join(tmp, "one.csv"), CSV + "1,1,2,3,0\n"),
+                           os.path.join(tmp, "one.topo"), "--json")
+    check(status == 0 and json.loads(out)["node_zero"] is False and "node 0" not in err, "no node 0: no warning")
+    write_coords(os.path.join(tmp, "zero.coords"), 0, {0: (0.0, 0.0), 1: (10.0, 0.0), 2: (20.0, 0.0), 3: (30.0, 0.0)})
+    lists = write(os.path.join(tmp, "zero-list.txt"), "0\n")
+    for args, status_wanted in [(["route", topo, 0, 3], 2), (["route", topo, 3, 0], 2), (["via", topo, 0, 3], 2),
+                                (["route", topo, "@-1,0", 3], 2), (["route", topo, 1, 3], 0),
+                                (["matrix", topo, "--sources", lists, "--targets", "all"], 2),
+                                (["draw", topo, 0, 3, "-o", os.path.join(tmp, "z.svg")], 2)]:
+        status, out, err = run(*args)
+        check(status == status_wanted and (status == 0 or "node 0" in err or "id 0" in err),
+              "%s: status %d %r" % (args, status, err))
+    status, out, err = run("matrix", topo, "--sources", "all", "--targets", "all", "--format", "json")
+    m = json.loads(out) if status == 0 else {}
+    check(m.get("sources") == [1, 2, 3] == m.get("targets") and "leaves out node 0" in err,
+          "matrix all leaves node 0 out: %d %r %r" % (status, out, err))
+
+
 tmp = workdir()
 check_bad_inputs(tmp)
 check_usage()
 check_text_as_topology(tmp)
+check_node_zero(tmp)
 shutil.rmtree(tmp)
 finish()
