@@ -189,8 +189,9 @@ VIAPATH_API viapath_bool VIAPATH_CALL ReadTopoFile(const char *path);
  * dialog cannot be shown (the host must have registered the common controls'
  * progress bar class), or when memory runs out. A file that cannot be
  * created or written ends the export by itself (no press needed); a pipe
- * whose reader has gone never raises SIGPIPE in the host. Returns only after
- * the export's worker thread has ended.
+ * whose reader has gone never raises SIGPIPE in the host. Returns only when
+ * no thread of the export runs any more (on Windows the rows are written by
+ * a worker thread while the dialog runs; elsewhere by the calling thread).
  * Threads: the rows are computed on every core the process may run on but
  * one, or on VIAPATH_THREADS of them (a positive decimal count; 1 computes
  * every row on the thread that writes them); the rule is in docs/api.md,

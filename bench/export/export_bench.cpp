@@ -12,7 +12,6 @@
 
 #include "engine/engine.h"
 #include "files/table_export.h"
-#include "platform/posix/headless_view.h"
 
 namespace {
 
@@ -42,6 +41,13 @@ std::string outputPath() {
     return std::string(dir && *dir ? dir : "/tmp") + "/viapath_bench_export.stp";
 }
 
+// SaveStpFile on Linux: nothing watches, nothing stops.
+class Unattended final : public viapath::TableProgress {
+public:
+    bool stopRequested() override { return false; }
+    void rowsDone(std::size_t, std::size_t) override {}
+};
+
 void BM_Export(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     const auto threads = static_cast<unsigned>(state.range(1));
@@ -54,16 +60,17 @@ void BM_Export(benchmark::State& state) {
         state.PauseTiming();
         std::remove(path.c_str());
         state.ResumeTiming();
-        viapath::posix::HeadlessExportView view;
-        if (!viapath::saveStpFileWithView(e.network(), e.forwardResults(), path.c_str(), mode, view,
-                                          viapath::ExportOptions{threads}))
+        Unattended nobody;
+        if (viapath::writeTable(e.network(), e.forwardResults(), path.c_str(), mode, threads,
+                                nobody)
+                .outcome != viapath::TableOutcome::kComplete)
             state.SkipWithError("export failed");
     }
     state.SetBytesProcessed(state.iterations() * n * n * (mode == 0 ? 4 : 8));
     std::remove(path.c_str());
 }
 
-// Arguments: mode, threads (0 = all cores).
+// Arguments: mode, threads (0 = the default count).
 BENCHMARK(BM_Export)
     ->ArgNames({"mode", "threads"})
     ->Args({0, 1})

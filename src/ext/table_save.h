@@ -1,5 +1,5 @@
-// viapath_save_table: the table export's own bytes behind a view that hands
-// the progress to a host callback instead of a dialog.
+// viapath_save_table: the table export's own bytes, its progress handed to a
+// host callback on the calling thread instead of a dialog.
 #pragma once
 
 #include "viapath_ext.h"

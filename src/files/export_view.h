@@ -1,20 +1,19 @@
-// The table export as a host drives it: the export's logic runs against an
-// ExportView, the few things a progress dialog does, so that the same logic
-// runs behind the Windows dialog, a headless view, a terminal progress bar or
-// a scripted view in tests.
+// The progress dialog of the table export as the export sees it: the few
+// things a dialog does, so that the dialog's behaviour (export_dialog.h) runs
+// behind the Windows dialog and behind a scripted view in tests.
 //
-// The flow of one export:
-//   1. saveStpFileWithView() (table_export.h) calls view.runDialog(events),
-//      which shows the dialog and blocks until the dialog is ended.
+// The flow of one export behind its dialog:
+//   1. saveStpFileWithView() calls view.runDialog(events), which shows the
+//      dialog and blocks until the dialog is ended.
 //   2. When the dialog is visible the view calls events.shown(); the first
 //      call asks the view to startWorker(events), a new thread that runs
-//      events.runWorker(). Later calls start nothing.
+//      events.runWorker(), the table's job. Later calls start nothing.
 //   3. The worker sets the button text ("Cancel", and "OK" once the table is
 //      complete), moves the bar and sets the caption ("Progress 57%") through
 //      the view, from the worker thread.
 //   4. Each press of the button is events.command(wParam), the button's id
-//      in its low 16 bits: before the table is complete it cancels the
-//      export; after it, it accepts it. Either way the export calls
+//      in its low 16 bits: before the table is complete it stops the job;
+//      after it, it accepts the table. Either way the export calls
 //      view.endDialog(wParam). When the file cannot be created or written,
 //      the worker ends the dialog itself (view.endDialog(0) on the worker
 //      thread): nobody need press to learn that the export failed.
@@ -27,7 +26,6 @@
 // over itself.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -73,26 +71,6 @@ public:
     // Ends the dialog, so that runDialog() returns; also from the worker
     // thread.
     virtual void endDialog(std::uintptr_t result) = 0;
-
-    // For views that report more than the dialog shows; by default nothing.
-    // Every row written, counted from 1 (worker thread).
-    virtual void rowsWritten(std::size_t /*done*/, std::size_t /*total*/) {}
-    // The file could not be created (`creating`) or written; `error` is the
-    // errno value the system gave, 0 when it gave none (worker thread).
-    virtual void fileFailed(bool /*creating*/, int /*error*/) {}
-};
-
-// An ExportView whose worker is a std::thread; a host view need only show
-// the dialog and the three set operations.
-class ThreadedExportView : public ExportView {
-public:
-    ~ThreadedExportView() override;
-    bool startWorker(ExportEvents& events) override;
-    void waitForWorker() override;
-
-private:
-    struct Worker;
-    Worker* worker_ = nullptr;
 };
 
 // "Progress 57%" for 57.

@@ -1,211 +1,106 @@
 #include "files/table_export.h"
 
-#include <atomic>
-#include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "files/broken_pipe_guard.h"
 #include "files/output_file.h"
 #include "jobs/table_rows.h"
 #include "network/network.h"
+
+#if defined(_WIN32)
+#include <memory>
+
+#include "files/export_dialog.h"
+#include "files/export_view.h"
 #include "platform/export_view_factory.h"
+#endif
 
 namespace viapath {
 namespace {
 
-// Runs one view operation. The view only shows the export: an operation that
-// throws (a view that runs out of memory building a text) is skipped, and
-// the export goes on; no exception may reach the worker's or the dialog's
-// noexcept paths.
-template <class Operation>
-void show(const Operation& operation) noexcept {
-    try {
-        operation();
-    } catch (...) {
+// The rows as they reach the file, with the progress told of each.
+class FileRows final : public RowSink {
+public:
+    FileRows(OutputFile& out, std::size_t total, TableProgress& progress)
+        : out_(out), total_(total), progress_(progress) {}
+
+    bool stopRequested() override { return progress_.stopRequested(); }
+    bool writeRow(const unsigned char* bytes, std::size_t size) override {
+        if (out_.write(bytes, size)) return true;
+        failed_ = true;
+        return false;
     }
+    void rowWritten(std::size_t rowNumber) override { progress_.rowsDone(rowNumber, total_); }
+    bool failed() const { return failed_; }
+
+private:
+    OutputFile& out_;
+    const std::size_t total_;
+    TableProgress& progress_;
+    bool failed_ = false;
+};
+
+TableResult run(Network& network, SearchResults& lastRow, const std::string& path,
+                std::int16_t mode, unsigned threads, TableProgress& progress) {
+    // Every write and the close happen on this thread, inside the guard.
+    const BrokenPipeGuard quietPipe;
+    OutputFile out;
+    if (!out.open(path.c_str())) return {TableOutcome::kCannotCreate, out.error()};
+    if (mode == 0 || mode == 1) {
+        FileRows rows(out, network.nodes().size(), progress);
+        const CellKind kind = mode == 0 ? CellKind::kPredecessor : CellKind::kDistance;
+        const RowsOutcome outcome = writeTableRows(network, lastRow, kind, threads, rows);
+        if (outcome == RowsOutcome::kFailed) {
+            // Rows that ran out of memory leave a sound file: only a file
+            // that failed reports so.
+            if (!out.close() || rows.failed()) return {TableOutcome::kWriteFailed, out.error()};
+            return {TableOutcome::kNoMemory, 0};
+        }
+    }
+    if (!out.close()) return {TableOutcome::kWriteFailed, out.error()};
+    if (progress.stopRequested()) return {TableOutcome::kStopped, 0};
+    return {TableOutcome::kComplete, 0};
 }
 
-// The low 16 bits of `mode`, read as a signed value.
-std::int16_t signedLow16Bits(int mode) {
+#if !defined(_WIN32)
+// Nobody watches and nobody stops.
+class Unattended final : public TableProgress {
+public:
+    bool stopRequested() override { return false; }
+    void rowsDone(std::size_t, std::size_t) override {}
+};
+#endif
+
+}  // namespace
+
+std::int16_t tableMode(int mode) {
     const auto low = static_cast<std::uint16_t>(static_cast<unsigned>(mode) & 0xFFFFu);
     return static_cast<std::int16_t>(low >= 0x8000u ? static_cast<int>(low) - 0x10000
                                                     : static_cast<int>(low));
 }
 
-// One export: the two flags, the worker and the dialog's handling of its
-// messages, all against the view.
-class TableExport final : public ExportEvents, private RowSink {
-public:
-    TableExport(Network& network, SearchResults& lastRow, const char* path, int mode,
-                ExportView& view, unsigned threads)
-        : network_(network),
-          lastRow_(lastRow),
-          hasPath_(path != nullptr),
-          path_(path ? path : ""),
-          mode_(signedLow16Bits(mode)),
-          view_(view),
-          threads_(threads) {}
-
-    void shown() noexcept override {
-        if (started_.exchange(true)) return;
-        try {
-            view_.startWorker(*this);
-        } catch (...) {
-        }
-    }
-
-    bool command(std::uintptr_t wParam) noexcept override {
-        if ((wParam & 0xFFFFu) != kExportButtonId) return false;
-        // Cancels unless the worker has already marked the table done.
-        std::uint8_t expected = 0;
-        flags_.compare_exchange_strong(expected, kCancelled);
-        show([&] { view_.endDialog(wParam); });
-        return true;
-    }
-
-    void runWorker() noexcept override {
-        show([&] { view_.setButtonText("Cancel"); });
-        std::uint8_t expected = 0;
-        if (!writeFile()) {
-            // Unless a press has ended the dialog already, end it here: a
-            // failed export must not look like a slow one.
-            if (flags_.compare_exchange_strong(expected, kFailed)) show([&] { view_.endDialog(0); });
-            return;
-        }
-        if (flags_.compare_exchange_strong(expected, kDone))
-            show([&] { view_.setButtonText("OK"); });
-    }
-
-    bool done() const { return (flags_.load() & kDone) != 0; }
-
-private:
-    static constexpr std::uint8_t kDone = 1;
-    static constexpr std::uint8_t kCancelled = 2;
-    static constexpr std::uint8_t kFailed = 4;
-
-    // true when the file was written completely or the export was cancelled
-    // with whole rows; false for a file that could not be written.
-    bool writeFile() noexcept {
-        // Every write and the close happen on this thread, inside the guard.
-        const BrokenPipeGuard quietPipe;
-        if (!hasPath_) return false;
-        if (!out_.open(path_.c_str())) {
-            show([&] { view_.fileFailed(true, out_.error()); });
-            return false;
-        }
-        if (mode_ == 0 || mode_ == 1) {
-            rowCount_ = network_.nodes().size();
-            const CellKind kind = mode_ == 0 ? CellKind::kPredecessor : CellKind::kDistance;
-            if (writeTableRows(network_, lastRow_, kind, threads_, *this) == RowsOutcome::kFailed) {
-                // Rows that ran out of memory leave a sound file: only a file
-                // that failed reports so.
-                if (!out_.close() || writeFailed_) reportWriteFailure();
-                return false;
-            }
-        }
-        if (out_.close()) return true;
-        reportWriteFailure();
-        return false;
-    }
-
-    void reportWriteFailure() noexcept {
-        show([&] { view_.fileFailed(false, out_.error()); });
-    }
-
-    bool stopRequested() override { return (flags_.load() & kCancelled) != 0; }
-
-    bool writeRow(const unsigned char* bytes, std::size_t size) override {
-        if (out_.write(bytes, size)) return true;
-        writeFailed_ = true;
-        return false;
-    }
-
-    void rowWritten(std::size_t rowNumber) override {
-        show([&] { view_.rowsWritten(rowNumber, rowCount_); });
-        const auto percent = static_cast<int>(static_cast<unsigned long long>(rowNumber) * 100u /
-                                              static_cast<unsigned long long>(rowCount_));
-        if (percent == lastPercent_) return;
-        show([&] {
-            view_.setBar(percent);
-            view_.setCaption(percent);
-        });
-        lastPercent_ = percent;
-    }
-
-    Network& network_;
-    SearchResults& lastRow_;
-    const bool hasPath_;
-    const std::string path_;  // the worker's own copy
-    const std::int16_t mode_;
-    ExportView& view_;
-    const unsigned threads_;
-
-    std::atomic<std::uint8_t> flags_{0};
-    std::atomic<bool> started_{false};
-    OutputFile out_;
-    std::size_t rowCount_ = 0;
-    int lastPercent_ = 0;
-    bool writeFailed_ = false;
-};
-
-}  // namespace
-
-struct ThreadedExportView::Worker {
-    std::thread thread;
-};
-
-ThreadedExportView::~ThreadedExportView() { ThreadedExportView::waitForWorker(); }
-
-bool ThreadedExportView::startWorker(ExportEvents& events) {
-    if (worker_) return false;
+TableResult writeTable(Network& network, SearchResults& lastRow, const char* path, int mode,
+                       unsigned threads, TableProgress& progress) noexcept {
+    if (path == nullptr) return {TableOutcome::kCannotCreate, 0};
     try {
-        worker_ = new Worker{std::thread([&events] { events.runWorker(); })};
-        return true;
+        return run(network, lastRow, path, tableMode(mode), threads, progress);
     } catch (...) {
-        return false;
-    }
-}
-
-void ThreadedExportView::waitForWorker() {
-    if (!worker_) return;
-    if (worker_->thread.joinable()) worker_->thread.join();
-    delete worker_;
-    worker_ = nullptr;
-}
-
-std::string progressCaption(int percent) {
-    char text[32];
-    // The one place of the format; the dialog's own caption before any row
-    // is the template's "Progress".
-    std::snprintf(text, sizeof text, "Progress %hd%%", static_cast<short>(percent));
-    return text;
-}
-
-bool saveStpFileWithView(Network& network, SearchResults& lastRow, const char* path, int mode,
-                         ExportView& view, const ExportOptions& options) noexcept {
-    try {
-        TableExport job(network, lastRow, path, mode, view, options.threads);
-        try {
-            view.runDialog(job);
-        } catch (...) {
-        }
-        view.waitForWorker();
-        return job.done();
-    } catch (...) {
-        return false;
+        return {TableOutcome::kNoMemory, 0};
     }
 }
 
 bool saveStpFile(Network& network, SearchResults& lastRow, const char* path, int mode) noexcept {
+#if defined(_WIN32)
     try {
-        const std::unique_ptr<ExportView> view = makeExportView();
-        return saveStpFileWithView(network, lastRow, path, mode, *view);
+        const std::unique_ptr<ExportView> dialog = makeExportView();
+        return saveStpFileWithView(network, lastRow, path, mode, *dialog);
     } catch (...) {
         return false;
     }
+#else
+    Unattended nobody;
+    return writeTable(network, lastRow, path, mode, 0, nobody).outcome == TableOutcome::kComplete;
+#endif
 }
 
 }  // namespace viapath

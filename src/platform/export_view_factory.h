@@ -1,6 +1,5 @@
-// The platform's own view of the table export: the progress dialog on
-// Windows, elsewhere a view that shows nothing and accepts the finished
-// table by itself.
+// The platform's progress dialog for the table export. Windows only: where
+// there is no window system the export shows nothing (files/table_export.h).
 #pragma once
 
 #include <memory>

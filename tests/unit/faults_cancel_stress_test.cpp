@@ -17,8 +17,9 @@
 #include <random>
 #include <thread>
 
-#include "files/table_export.h"
+#include "files/export_dialog.h"
 #include "unit/files_test_support.h"
+#include "unit/files_threaded_view.h"
 
 namespace viapath {
 namespace {

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "files/broken_pipe_guard.h"
+#include "files/export_dialog.h"
 #include "files/table_export.h"
 #include "files/topology_reader.h"
 #include "support/alloc_faults.h"

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "engine/search_room.h"
+#include "files/export_dialog.h"
 #include "files/table_export.h"
 #include "files/topology_reader.h"
 #include "support/alloc_faults.h"

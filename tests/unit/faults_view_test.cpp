@@ -6,8 +6,9 @@
 
 #include <stdexcept>
 
-#include "files/table_export.h"
+#include "files/export_dialog.h"
 #include "unit/files_test_support.h"
+#include "unit/files_threaded_view.h"
 
 namespace viapath {
 namespace {

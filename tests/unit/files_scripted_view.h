@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/export_view.h"
+#include "unit/files_threaded_view.h"
 
 namespace viapath::testing_files {
 

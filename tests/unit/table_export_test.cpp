@@ -6,10 +6,13 @@
 
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
+#include "files/export_dialog.h"
 #include "files/table_export.h"
 #include "jobs/table_rows.h"
 #include "jobs/thread_count.h"
+#include "platform/win32/resource.h"
 #include "unit/files_scripted_view.h"
 #include "unit/files_test_support.h"
 
@@ -19,6 +22,10 @@ namespace {
 using namespace testing_files;
 
 constexpr double kUnreachedWidened = VIAPATH_UNREACHED;
+
+// The dialog resource's button is the one the export's commands name; checked
+// here so that every build, not only the Windows one, holds the two together.
+static_assert(VIAPATH_IDC_BUTTON == kExportButtonId, "the export's button is the dialog's");
 
 struct Export {
     bool result;
@@ -215,6 +222,35 @@ TEST(TableExportThreads, AnExportComputesOnTheCountTheVariableSets) {
         };
         ASSERT_TRUE(run(e, 1, v).result) << c.value;
         EXPECT_EQ(during, before + 1 + c.helpers) << "VIAPATH_THREADS=" << c.value;
+    }
+}
+
+// Without a dialog the job runs on the calling thread: with VIAPATH_THREADS
+// 1 no other thread exists while it writes, with 3 the helpers alone.
+TEST(TableExportThreads, TheJobRunsOnTheCallingThread) {
+    Engine e = randomNetwork(19, 300, 900);
+    const int before = threadsNow();
+    ASSERT_GT(before, 0);
+    struct Watch final : TableProgress {
+        std::thread::id caller = std::this_thread::get_id();
+        int during = -1;
+        bool elsewhere = false;
+        bool stopRequested() override { return false; }
+        void rowsDone(std::size_t, std::size_t) override {
+            if (during < 0) during = threadsNow();
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        }
+    };
+    for (const auto& c : {std::make_pair("1", 0), std::make_pair("3", 3)}) {
+        ScopedVariable set("VIAPATH_THREADS", c.first);
+        TempPath path("stp");
+        Watch watch;
+        const TableResult r =
+            writeTable(e.network(), e.forwardResults(), path.c_str(), 1, 0, watch);
+        ASSERT_EQ(r.outcome, TableOutcome::kComplete) << c.first;
+        EXPECT_EQ(watch.during, before + c.second) << "VIAPATH_THREADS=" << c.first;
+        EXPECT_FALSE(watch.elsewhere);
+        EXPECT_EQ(readBytes(path.c_str()), expectedTable(e, 1));
     }
 }
 

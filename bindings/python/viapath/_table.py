@@ -1,5 +1,5 @@
 """The table export with a Python progress callback. The callback runs on the
-calling thread while the library's worker writes the rows; nothing may cross
+calling thread between rows, inside the library's call; nothing may cross
 back into the library then, and no Python exception may cross into C."""
 import ctypes
 
