@@ -22,9 +22,9 @@
 //   tell, the array grows with the records read. Either way the records are
 //   read in bounded blocks, so memory follows the bytes actually present.
 // - Memory for the whole file (node index, both graphs) is reserved before the
-//   first record is inserted, so running out of memory also loads nothing and
-//   gives false. Should an insertion fail all the same, the reader stops
-//   there, keeps the records inserted before it and gives false.
+//   first record is inserted, and the records then go in through one bulk
+//   insertion that allocates before it changes anything: running out of
+//   memory loads nothing and gives false.
 #pragma once
 
 #include <cstddef>

@@ -29,7 +29,7 @@ struct ListEntry {
     float length;
 };
 
-// One usable arc of the search form.
+// One arc of the search form.
 struct Arc {
     NodeIndex to;
     float length;

@@ -1,7 +1,9 @@
-"""What is true about a file before the library reads it: for a topology file
-the library itself can only say yes or no (and prints "No such file!" for a
-file it cannot open), so a refused file is examined here first; a missing
-coordinates file raises FileNotFoundError like a missing topology file."""
+"""What is true about a file before the library reads it. The package loads a
+topology file with ReadTopoFile, so that a library of the nine functions
+alone serves too, and ReadTopoFile says only yes or no (and prints "No such
+file!" for a file it cannot open): a refused file is examined here first. A
+missing coordinates file raises FileNotFoundError like a missing topology
+file."""
 import errno
 import os
 import stat
