@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Fails when a file under src/ includes a header of a layer it may not use.
+"""Fails when a file under src/ includes a header of a layer it may not use,
+when the tool reaches past the public headers into the library, or when the
+Python package calls a function that the public headers do not declare.
 
 The layers and what each folder may include are those of docs/architecture.md;
 keep the two together. Only quoted includes of the project are checked:
 "folder/file.h" for headers under src/, and the public headers of include/.
+The tool (tools/) may include its own headers, the public ones and the few
+headers of src/ that hold what hosts share with the library (SHARED_WITH_HOSTS).
 """
 import pathlib
 import re
@@ -38,6 +42,17 @@ MAY_INCLUDE = {
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
+TOOLS = ROOT / "tools"
+PYTHON_PACKAGE = ROOT / "bindings" / "python" / "viapath"
+# The rules and file layouts that the tool shares with the library instead of
+# copying them (docs/architecture.md names the same).
+SHARED_WITH_HOSTS = {"base/rules.h", "base/little_endian.h", "files/topology_format.h",
+                     "geo/sphere.h"}
+DECLARED = re.compile(r"VIAPATH_CALL\s*\*?\s*(\w+)\s*\(")
+# The functions the package binds: ("Name", restype, [argtypes]) in its
+# tables, and "viapath_..." names wherever they are looked up.
+BOUND = re.compile(r"""\(\s*"(\w+)",\s*_\w+,\s*\[|["'](viapath_[a-z0-9_]+)["']""")
+
 
 def part_of(relative):
     """The layer of a path relative to src/ ("files/table_export.h" -> "files")."""
@@ -47,8 +62,41 @@ def part_of(relative):
     return parts[0] if len(parts) >= 2 else None
 
 
+def check_tool(problems):
+    """The tool's quoted includes: its own, the public headers, or the shared ones."""
+    for path in sorted(TOOLS.rglob("*")):
+        if path.suffix not in {".h", ".cpp"}:
+            continue
+        source = path.relative_to(ROOT).as_posix()
+        for target in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+            if (path.parent / target).is_file() or (TOOLS / "src" / target).is_file():
+                continue
+            if target in PUBLIC or target in SHARED_WITH_HOSTS:
+                continue
+            if (SRC / target).is_file():
+                problems.append(f"{source}: the tool may not include the library's \"{target}\"")
+            else:
+                problems.append(f"{source}: includes unknown \"{target}\"")
+
+
+def check_python_package(problems):
+    """Every function the package binds is declared in a public header."""
+    declared = set()
+    for header in (ROOT / "include").glob("*.h"):
+        declared |= set(DECLARED.findall(header.read_text(encoding="utf-8")))
+    for path in sorted(PYTHON_PACKAGE.rglob("*.py")):
+        for table_name, looked_up in BOUND.findall(path.read_text(encoding="utf-8")):
+            name = table_name or looked_up
+            # A prefix the package completes ("viapath_net_" + name) is no name.
+            if name not in declared and not name.endswith("_"):
+                problems.append(f"{path.relative_to(ROOT).as_posix()}: binds {name}, "
+                                "which no public header declares")
+
+
 def main():
     problems = []
+    check_tool(problems)
+    check_python_package(problems)
     for path in sorted(SRC.rglob("*")):
         if path.suffix not in {".h", ".cpp", ".rc"}:
             continue
@@ -75,9 +123,9 @@ def main():
     for p in problems:
         print(p)
     if problems:
-        print(f"{len(problems)} include(s) against the layers of docs/architecture.md")
+        print(f"{len(problems)} problem(s) against the layers of docs/architecture.md")
         return 1
-    print("includes follow the layers of docs/architecture.md")
+    print("includes and bindings follow the layers of docs/architecture.md")
     return 0
 
 
