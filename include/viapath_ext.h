@@ -334,6 +334,14 @@ VIAPATH_API int VIAPATH_CALL viapath_hierarchy_route(viapath_hierarchy* h, int32
                                                      int32_t* nodes, int32_t* links,
                                                      int32_t capacity, int32_t* count);
 
+/* The distance from `from` at each of the *count nodes of the route that
+ * viapath_hierarchy_route gives for the same pair, into distances[] (0
+ * first, the route's distance last), with the same size protocol. */
+VIAPATH_API int VIAPATH_CALL viapath_hierarchy_route_distances(viapath_hierarchy* h,
+                                                               int32_t from, int32_t to,
+                                                               double* distances,
+                                                               int32_t capacity, int32_t* count);
+
 /* Distances from one source to `target_count` targets into out[] (doubles,
  * +infinity where not reached). */
 VIAPATH_API int VIAPATH_CALL viapath_hierarchy_one_to_many(viapath_hierarchy* h, int32_t source,

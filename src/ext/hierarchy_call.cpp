@@ -139,26 +139,60 @@ int hierarchyDistance(viapath_hierarchy& h, std::int32_t from, std::int32_t to, 
     return VIAPATH_OK;
 }
 
-int hierarchyRoute(viapath_hierarchy& h, std::int32_t from, std::int32_t to, double* distance,
-                   std::int32_t* nodes, std::int32_t* links, std::int32_t capacity,
-                   std::int32_t* count) {
-    if (count == nullptr || capacity < 0 || (capacity > 0 && (nodes == nullptr || links == nullptr)))
+namespace {
+
+// The route of one query, for the route calls.
+struct FoundRoute {
+    ExactLength distance = kNoExactLength;
+    std::vector<NodeIndex> nodes;
+    std::vector<std::int32_t> links;
+    std::vector<ExactLength> lengths;
+};
+
+int findRoute(viapath_hierarchy& h, std::int32_t from, std::int32_t to, std::int32_t capacity,
+              const void* buffer, std::int32_t* count, FoundRoute& found) {
+    if (count == nullptr || capacity < 0 || (capacity > 0 && buffer == nullptr))
         return fail(VIAPATH_E_ARGUMENT, "no room described for the route");
     if (int status = checkCurrent(h)) return status;
     NodeIndex s, t;
     if (int status = indexOf(h, from, s)) return status;
     if (int status = indexOf(h, to, t)) return status;
     Borrowed query(h);
-    const ExactLength d = (*query).distance(s, t);
-    if (distance != nullptr) *distance = toDistance(h.h, d);
-    std::vector<NodeIndex> routeNodes;
-    std::vector<std::int32_t> routeLinks;
-    (*query).route(routeNodes, routeLinks);
-    *count = static_cast<std::int32_t>(routeNodes.size());
-    if (routeNodes.size() > static_cast<std::size_t>(capacity)) return VIAPATH_MORE_ROOM;
+    found.distance = (*query).distance(s, t);
+    (*query).route(found.nodes, found.links, &found.lengths);
+    *count = static_cast<std::int32_t>(found.nodes.size());
+    return found.nodes.size() > static_cast<std::size_t>(capacity) ? VIAPATH_MORE_ROOM
+                                                                    : VIAPATH_OK;
+}
+
+}  // namespace
+
+int hierarchyRoute(viapath_hierarchy& h, std::int32_t from, std::int32_t to, double* distance,
+                   std::int32_t* nodes, std::int32_t* links, std::int32_t capacity,
+                   std::int32_t* count) {
+    if (capacity > 0 && (nodes == nullptr || links == nullptr))
+        return fail(VIAPATH_E_ARGUMENT, "no room described for the route");
+    FoundRoute found;
+    const int status = findRoute(h, from, to, capacity, nodes, count, found);
+    if (status < 0) return status;
+    if (distance != nullptr) *distance = toDistance(h.h, found.distance);
+    if (status != VIAPATH_OK) return status;
     const NodeIds& ids = networkOf(*h.net).nodes();
-    for (std::size_t i = 0; i < routeNodes.size(); ++i) nodes[i] = ids.id(routeNodes[i]);
-    for (std::size_t i = 0; i < routeLinks.size(); ++i) links[i] = routeLinks[i];
+    for (std::size_t i = 0; i < found.nodes.size(); ++i) nodes[i] = ids.id(found.nodes[i]);
+    for (std::size_t i = 0; i < found.links.size(); ++i) links[i] = found.links[i];
+    return VIAPATH_OK;
+}
+
+int hierarchyRouteDistances(viapath_hierarchy& h, std::int32_t from, std::int32_t to,
+                            double* distances, std::int32_t capacity, std::int32_t* count) {
+    FoundRoute found;
+    const int status = findRoute(h, from, to, capacity, distances, count, found);
+    if (status != VIAPATH_OK) return status;
+    ExactLength at = 0;
+    for (std::size_t i = 0; i < found.nodes.size(); ++i) {
+        if (i > 0) at += found.lengths[i - 1];
+        distances[i] = h.h.scale.toDouble(at);
+    }
     return VIAPATH_OK;
 }
 

@@ -15,6 +15,8 @@ int hierarchyDistance(viapath_hierarchy& h, std::int32_t from, std::int32_t to, 
 int hierarchyRoute(viapath_hierarchy& h, std::int32_t from, std::int32_t to, double* distance,
                    std::int32_t* nodes, std::int32_t* links, std::int32_t capacity,
                    std::int32_t* count);
+int hierarchyRouteDistances(viapath_hierarchy& h, std::int32_t from, std::int32_t to,
+                            double* distances, std::int32_t capacity, std::int32_t* count);
 int hierarchyMatrix(viapath_hierarchy& h, const std::int32_t* sources, std::int32_t sourceCount,
                     const std::int32_t* targets, std::int32_t targetCount, int threads,
                     double* out);

@@ -64,6 +64,15 @@ VIAPATH_API int VIAPATH_CALL viapath_hierarchy_route(viapath_hierarchy* h, int32
     });
 }
 
+VIAPATH_API int VIAPATH_CALL viapath_hierarchy_route_distances(viapath_hierarchy* h,
+                                                               int32_t from, int32_t to,
+                                                               double* distances,
+                                                               int32_t capacity, int32_t* count) {
+    return onHierarchy(h, [&] {
+        return ext::hierarchyRouteDistances(*h, from, to, distances, capacity, count);
+    });
+}
+
 VIAPATH_API int VIAPATH_CALL viapath_hierarchy_one_to_many(viapath_hierarchy* h, int32_t source,
                                                            const int32_t* targets,
                                                            int32_t target_count, double* out) {

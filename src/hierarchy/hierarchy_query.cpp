@@ -45,9 +45,11 @@ ExactLength HierarchyQuery::distance(NodeIndex sourceNode, NodeIndex targetNode)
     return best;
 }
 
-void HierarchyQuery::route(std::vector<NodeIndex>& nodes, std::vector<std::int32_t>& links) const {
+void HierarchyQuery::route(std::vector<NodeIndex>& nodes, std::vector<std::int32_t>& links,
+                           std::vector<ExactLength>* lengths) const {
     nodes.clear();
     links.clear();
+    if (lengths != nullptr) lengths->clear();
     if (meeting_ == kNoNode) return;
     // The climb from the source, read backwards from the meeting node.
     std::vector<std::pair<NodeIndex, std::uint32_t>> climb;  // (node before, edge)
@@ -61,21 +63,22 @@ void HierarchyQuery::route(std::vector<NodeIndex>& nodes, std::vector<std::int32
     NodeIndex at = source_;
     for (auto it = climb.rbegin(); it != climb.rend(); ++it) {
         const HierarchyEdge& e = h_->edges[it->second];
-        unpackEdge(*h_, at, e.head, e, nodes, links);
+        unpackEdge(*h_, at, e.head, e, nodes, links, lengths);
         at = e.head;
     }
     // The climb towards the target, followed from the meeting node down.
     for (NodeIndex v = meeting_; v != target_;) {
         const std::uint32_t e = backward_.parentEdge(v);
         const NodeIndex next = ownerOf(*h_, e);
-        unpackEdge(*h_, v, next, h_->edges[e], nodes, links);
+        unpackEdge(*h_, v, next, h_->edges[e], nodes, links, lengths);
         v = next;
     }
     for (NodeIndex& v : nodes) v = h_->node[v];
 }
 
 void unpackEdge(const Hierarchy& h, NodeIndex from, NodeIndex to, const HierarchyEdge& e,
-                std::vector<NodeIndex>& nodes, std::vector<std::int32_t>& links) {
+                std::vector<NodeIndex>& nodes, std::vector<std::int32_t>& links,
+                std::vector<ExactLength>* lengths) {
     // (from, to, edge) still to unpack, the next one on top.
     std::vector<std::pair<std::pair<NodeIndex, NodeIndex>, const HierarchyEdge*>> pending;
     pending.push_back({{from, to}, &e});
@@ -84,6 +87,7 @@ void unpackEdge(const Hierarchy& h, NodeIndex from, NodeIndex to, const Hierarch
         pending.pop_back();
         if (!edge->shortcut()) {
             links.push_back(edge->linkId());
+            if (lengths != nullptr) lengths->push_back(edge->length());
             nodes.push_back(ends.second);
             continue;
         }

@@ -23,7 +23,9 @@ public:
     // The route of the last distance() that reached its target: its nodes
     // from source to target and the links between them (one fewer). Throws
     // std::bad_alloc.
-    void route(std::vector<NodeIndex>& nodes, std::vector<std::int32_t>& links) const;
+    // With `lengths`, also each link's exact length there.
+    void route(std::vector<NodeIndex>& nodes, std::vector<std::int32_t>& links,
+               std::vector<ExactLength>* lengths = nullptr) const;
 
 private:
     const Hierarchy* h_;
@@ -35,6 +37,7 @@ private:
 // Appends the links and nodes (positions) that edge e, travelled from
 // `from` to `to`, stands for: every node after `from`, and each link.
 void unpackEdge(const Hierarchy& h, NodeIndex from, NodeIndex to, const HierarchyEdge& e,
-                std::vector<NodeIndex>& nodes, std::vector<std::int32_t>& links);
+                std::vector<NodeIndex>& nodes, std::vector<std::int32_t>& links,
+                std::vector<ExactLength>* lengths);
 
 }  // namespace viapath

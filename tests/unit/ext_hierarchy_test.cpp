@@ -127,6 +127,15 @@ TEST(ExtHierarchy, AnswersAsStpOnTheSameHandle) {
                 sum += f.grid.lengths[k];
             }
             EXPECT_EQ(sum, expected);
+            // Every part of a shortest route is one: stp's distance at each node.
+            std::vector<double> at(static_cast<std::size_t>(count));
+            int32_t again = 0;
+            ASSERT_EQ(x.viapath_hierarchy_route_distances(f.h, all[s], all[t], at.data(), count,
+                                                          &again),
+                      VIAPATH_OK);
+            ASSERT_EQ(again, count);
+            for (int32_t i = 0; i < count; ++i)
+                EXPECT_EQ(at[static_cast<std::size_t>(i)], stpDistance(x, f.net, nodes[i]));
         }
     }
 }
@@ -147,6 +156,13 @@ TEST(ExtHierarchy, RouteSizeProtocolAndBadArguments) {
     EXPECT_EQ(x.viapath_hierarchy_route(f.h, 1, 196, &d, nodes.data(), links.data(), count,
                                         &count),
               VIAPATH_OK);
+    std::vector<double> at(static_cast<std::size_t>(count));
+    int32_t needed = 0;
+    EXPECT_EQ(x.viapath_hierarchy_route_distances(f.h, 1, 196, at.data(), count - 1, &needed),
+              VIAPATH_MORE_ROOM);
+    EXPECT_EQ(needed, count);
+    EXPECT_EQ(x.viapath_hierarchy_route_distances(f.h, 1, 196, nullptr, 1, &needed),
+              VIAPATH_E_ARGUMENT);
     EXPECT_EQ(x.viapath_hierarchy_route(f.h, 5, 5, &d, nodes.data(), links.data(), 1, &count),
               VIAPATH_OK);
     EXPECT_EQ(count, 1);

@@ -65,6 +65,7 @@ struct ExtLibrary {
     VIAPATH_EXT_FUNCTION(viapath_hierarchy_one_to_many)                                            \
     VIAPATH_EXT_FUNCTION(viapath_hierarchy_matrix)                                                 \
     VIAPATH_EXT_FUNCTION(viapath_hierarchy_matches_stp)                                            \
+    VIAPATH_EXT_FUNCTION(viapath_hierarchy_route_distances)                                        \
     VIAPATH_EXT_FUNCTION(viapath_read_topology)
     VIAPATH_EXT_FUNCTIONS
 #undef VIAPATH_EXT_FUNCTION

@@ -73,14 +73,10 @@ RouteAnswer hierarchyRoute(viapath_hierarchy* h, const std::string& path, std::i
         fail(kFailed, std::string("the hierarchy could not answer: ") + viapath_last_error());
     r.nodes.resize(static_cast<std::size_t>(count));
     r.linkIds.resize(static_cast<std::size_t>(count) - 1);
-    // Every part of a shortest route is a shortest route: the distance at
-    // each node is the hierarchy's distance to it.
-    for (std::int32_t n : r.nodes) {
-        double d = 0;
-        if (viapath_hierarchy_distance(h, from, n, &d) != VIAPATH_OK)
-            fail(kFailed, std::string("the hierarchy could not answer: ") + viapath_last_error());
-        r.distances.push_back(static_cast<float>(d));
-    }
+    std::vector<double> at(r.nodes.size());
+    if (viapath_hierarchy_route_distances(h, from, to, at.data(), count, &count) != VIAPATH_OK)
+        fail(kFailed, std::string("the hierarchy could not answer: ") + viapath_last_error());
+    for (double d : at) r.distances.push_back(static_cast<float>(d));
     r.length = length;
     return r;
 }
