@@ -28,9 +28,10 @@ bool Engine::readTopoFile(const char* path) noexcept {
     return loaded;
 }
 
-TopologyLoad Engine::loadTopology(const char* path, TopologyCounts* counts) noexcept {
+TopologyLoad Engine::loadTopology(const char* path, TopologyCounts* counts,
+                                  NameEncoding encoding) noexcept {
     SearchRoom room(*this);
-    const TopologyLoad result = loadTopologyFile(network_, path, counts, &room);
+    const TopologyLoad result = loadTopologyFile(network_, path, counts, &room, encoding);
     if (result == TopologyLoad::kLoaded) changed();
     return result;
 }

@@ -51,7 +51,8 @@ public:
 
     // ReadTopoFile (with its notice), and the reader without the notice.
     bool readTopoFile(const char* path) noexcept;
-    TopologyLoad loadTopology(const char* path, TopologyCounts* counts) noexcept;
+    TopologyLoad loadTopology(const char* path, TopologyCounts* counts,
+                              NameEncoding encoding = NameEncoding::kSystem) noexcept;
     // Stores `links` as a file's records are stored (the caller has refused
     // bad directions); false when out of memory, with nothing stored. The
     // array serves as scratch.

@@ -1,10 +1,14 @@
 #include "ext/coordinates_call.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "ext/guarded_call.h"
 #include "geo/coordinate_store.h"
 #include "geo/coordinates_file.h"
+#include "platform/file_names.h"
 #include "viapath_ext.h"
 
 namespace viapath::ext {
@@ -32,6 +36,10 @@ int statusOf(GeoStatus status) {
     return VIAPATH_E_ARGUMENT;  // not reached: every status is named above
 }
 
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
 int badCoordinates(GeoStatus status) {
     if (status == GeoStatus::kBadArgument)
         setLastError("a bad kind, a coordinate that is not finite or a latitude outside [-90, 90]");
@@ -52,7 +60,13 @@ int loadCoordinates(CoordinateStore& store, const char* path) noexcept {
     return guardedCall([&] {
         if (path == nullptr) return fail(VIAPATH_E_ARGUMENT, "no file name");
         CoordinatesFile file;
-        const CoordinatesFileResult read = readCoordinatesFile(path, file);
+        errno = 0;
+        // The extended interface's names are UTF-8 (any name Windows keeps).
+        const std::unique_ptr<std::FILE, FileCloser> in(
+            openNamedFile(path, "rb", NameEncoding::kUtf8));
+        const CoordinatesFileResult read =
+            in ? readCoordinatesFile(in.get(), file)
+               : CoordinatesFileResult{GeoStatus::kCannotRead, errno, nullptr};
         if (read.status == GeoStatus::kCannotRead)
             return fail(VIAPATH_E_IO, "cannot read %s: %s", path,
                         read.systemError ? std::strerror(read.systemError) : "read failed");

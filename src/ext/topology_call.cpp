@@ -68,7 +68,8 @@ int readTopology(Engine& engine, const char* path, viapath_topology_report* repo
             return fail(VIAPATH_E_ARGUMENT, "report size %u is below %d: set it to sizeof the report",
                         static_cast<unsigned>(report->size), VIAPATH_TOPOLOGY_REPORT_MIN_SIZE);
         TopologyCounts counts;
-        const TopologyLoad result = engine.loadTopology(path, &counts);
+        // The extended interface's names are UTF-8 (any name Windows keeps).
+        const TopologyLoad result = engine.loadTopology(path, &counts, NameEncoding::kUtf8);
         fill(report, counts, engine.network());
         return statusOf(result, counts, path);
     });

@@ -19,6 +19,7 @@
 #include "base/little_endian.h"
 #include "files/topology_format.h"
 #include "network/network.h"
+#include "platform/file_names.h"
 
 namespace viapath {
 namespace {
@@ -27,7 +28,8 @@ constexpr std::size_t kBlockRecords = 1 << 16;  // 1.5 MiB per read
 
 class InputFile {
 public:
-    explicit InputFile(const char* path) : f_(path ? std::fopen(path, "rb") : nullptr) {
+    InputFile(const char* path, NameEncoding encoding)
+        : f_(path ? openNamedFile(path, "rb", encoding) : nullptr) {
         error_ = f_ ? 0 : (path ? errno : EINVAL);
     }
     ~InputFile() {
@@ -173,12 +175,12 @@ void storeLinks(Network& network, std::vector<LinkInput>& links, LoadRoom* room)
 }
 
 TopologyLoad loadTopologyFile(Network& network, const char* path, TopologyCounts* counts,
-                              LoadRoom* room) noexcept {
+                              LoadRoom* room, NameEncoding encoding) noexcept {
     TopologyCounts unasked;
     TopologyCounts& c = counts ? *counts : unasked;
     c = TopologyCounts{};
     try {
-        InputFile in(path);
+        InputFile in(path, encoding);
         c.systemError = in.systemError();
         if (!in.isOpen()) return TopologyLoad::kCannotOpen;
         c.opened = true;

@@ -31,6 +31,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/file_names.h"
+
 namespace viapath {
 
 class Network;
@@ -78,8 +80,10 @@ protected:
 void storeLinks(Network& network, std::vector<LinkInput>& links, LoadRoom* room);
 
 // The reader itself, without any notice to a user; fills `counts` when given.
+// `path` is in the system's encoding unless `encoding` says UTF-8.
 TopologyLoad loadTopologyFile(Network& network, const char* path, TopologyCounts* counts = nullptr,
-                              LoadRoom* room = nullptr) noexcept;
+                              LoadRoom* room = nullptr,
+                              NameEncoding encoding = NameEncoding::kSystem) noexcept;
 
 // ReadTopoFile as every host sees it: loadTopologyFile plus the platform's
 // "No such file!" notice when the file cannot be opened; true only for kLoaded.

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "base/little_endian.h"
 
@@ -15,21 +14,15 @@ constexpr std::size_t kFingerprintedHeaderBytes = 32;
 constexpr std::size_t kRecordBytes = 20;
 constexpr char kMagic[8] = {'V', 'P', 'C', 'O', 'O', 'R', 'D', 'S'};
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 CoordinatesFileResult format(const char* reason) { return {GeoStatus::kBadFormat, 0, reason}; }
 
 }  // namespace
 
-CoordinatesFileResult readCoordinatesFile(const char* path, CoordinatesFile& out) {
+CoordinatesFileResult readCoordinatesFile(std::FILE* f, CoordinatesFile& out) {
     errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rb"));
-    if (!f) return {GeoStatus::kCannotRead, errno, nullptr};
     unsigned char header[kFingerprintedHeaderBytes];
-    std::size_t got = std::fread(header, 1, kHeaderBytes, f.get());
-    if (std::ferror(f.get())) return {GeoStatus::kCannotRead, errno, nullptr};
+    std::size_t got = std::fread(header, 1, kHeaderBytes, f);
+    if (std::ferror(f)) return {GeoStatus::kCannotRead, errno, nullptr};
     if (got < kHeaderBytes) return format("shorter than its header");
     if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return format("no VPCOORDS magic");
     const std::uint32_t version = loadLE32(header + 8);
@@ -38,8 +31,8 @@ CoordinatesFileResult readCoordinatesFile(const char* path, CoordinatesFile& out
     // the programs that pair the two files check.
     if (version == 2) {
         got = std::fread(header + kHeaderBytes, 1, kFingerprintedHeaderBytes - kHeaderBytes,
-                         f.get());
-        if (std::ferror(f.get())) return {GeoStatus::kCannotRead, errno, nullptr};
+                         f);
+        if (std::ferror(f)) return {GeoStatus::kCannotRead, errno, nullptr};
         if (got < kFingerprintedHeaderBytes - kHeaderBytes)
             return format("shorter than its header");
     }
@@ -53,8 +46,8 @@ CoordinatesFileResult readCoordinatesFile(const char* path, CoordinatesFile& out
     unsigned char* const chunk = buffer.data();
     std::size_t carried = 0;  // bytes of a record cut by the end of the chunk
     for (;;) {
-        const std::size_t n = std::fread(chunk + carried, 1, buffer.size() - carried, f.get());
-        if (std::ferror(f.get())) return {GeoStatus::kCannotRead, errno, nullptr};
+        const std::size_t n = std::fread(chunk + carried, 1, buffer.size() - carried, f);
+        if (std::ferror(f)) return {GeoStatus::kCannotRead, errno, nullptr};
         const std::size_t bytes = carried + n;
         const std::size_t records = bytes / kRecordBytes;
         if (read.nodes.size() + records > count) return format("longer than its record count");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "geo/geo_status.h"
@@ -26,6 +27,7 @@ struct CoordinatesFileResult {
 // Reads the whole file. Memory grows with the bytes actually read, never
 // with the count the header claims; a file that is not exactly as long as
 // its count says is kBadFormat. Throws std::bad_alloc.
-CoordinatesFileResult readCoordinatesFile(const char* path, CoordinatesFile& out);
+// Reads from `file`, open for binary reading; the caller closes it.
+CoordinatesFileResult readCoordinatesFile(std::FILE* file, CoordinatesFile& out);
 
 }  // namespace viapath

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "route_query.h"
 #include "viapath.h"
+#include "native_file.h"
 
 namespace tool {
 namespace {
@@ -48,7 +49,7 @@ Built buildGrid() {
 
 double readCell(const std::string& path, std::int64_t offset) {
     double v = -1;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* f = openFile(path, "rb")) {
         unsigned char b[8];
         if (std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 &&
             std::fread(b, 1, 8, f) == 8) {

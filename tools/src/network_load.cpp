@@ -57,7 +57,7 @@ TopologyReport loadOnce(const std::string& command, const std::string& path) {
     if (kind == FileKind::Directory || kind == FileKind::Device) inspectTopologyFile(path);
     viapath_topology_report lib{};
     lib.size = sizeof lib;
-    const int status = viapath_read_topology(libraryPath(path).c_str(), &lib);
+    const int status = viapath_read_topology(path.c_str(), &lib);  // UTF-8, as the tool has it
     if (status == VIAPATH_E_IO) {
         inspectTopologyFile(path);  // the system's reason, in the words of `info`
         fail(kFailed, std::string("cannot read ") + path + ": " + viapath_last_error());

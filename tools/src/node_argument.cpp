@@ -5,6 +5,7 @@
 
 #include "base/little_endian.h"
 #include "coords_output.h"
+#include "native_file.h"
 #include "sidecar_fingerprint.h"
 #include "viapath_ext.h"
 
@@ -15,7 +16,7 @@ namespace {
 // because the library keeps the kind to itself.
 bool sidecarHead(const std::string& path, int& kind, std::int32_t& firstId) {
     unsigned char h[36];
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = openFile(path, "rb");
     if (!f) return false;
     const std::size_t got = std::fread(h, 1, sizeof h, f);
     std::fclose(f);

@@ -56,6 +56,25 @@ expect 0 "info on a Unicode name" -- env LC_ALL=C.UTF-8 "$wine" "$exe" info 東�
 contains out '"records":4444' "info reads 東京.topo"
 expect 0 "route on a Unicode name" -- env LC_ALL=C.UTF-8 "$wine" "$exe" route 東京.topo 1 22 --json
 contains out '"link_ids":\[4239\]' "route loads 東京.topo"
+# Every file the tool or the library opens by such a name goes through its
+# wide form: a network in a folder outside the code page finds its sidecar
+# (route between points loads it through viapath_load_coords), and matrix -o
+# and draw -o create the files under the names given, not their ANSI bytes.
+mkdir "Ωmega dir"
+cp "$data/town.csv" town.csv
+printf '1\n2\n' > e12.txt
+uexpect() { want=$1 what=$2; shift 3; expect "$want" "$what" -- env LC_ALL=C.UTF-8 "$wine" "$exe" "$@"; }
+uexpect 0 "convert into Ωmega dir" -- convert town.csv "Ωmega dir/town.topo"
+[ -s "Ωmega dir/town.coords" ] || { echo "FAIL: no sidecar in Ωmega dir"; failed=1; }
+uexpect 0 "route between points in Ωmega dir" -- route "Ωmega dir/town.topo" @-1.3,9.1 @81.4,15.5 --json
+contains out '"nodes":\[1,2\]' "the points snap to nodes 1 and 2 through the sidecar"
+uexpect 0 "matrix -o Ωout.csv" -- matrix "Ωmega dir/town.topo" --sources e12.txt --targets e12.txt -o Ωout.csv
+contains Ωout.csv '^1,0,83' "Ωout.csv holds the matrix"
+uexpect 0 "draw -o Ωroute.svg" -- draw "Ωmega dir/town.topo" 959 95 -o Ωroute.svg
+contains Ωroute.svg '<svg' "Ωroute.svg holds the drawing"
+for name in *; do
+    case $name in Î*) echo "FAIL: a file named by the ANSI bytes of its name: $name"; failed=1 ;; esac
+done
 # table: the console's progress returns when done, with the whole table;
 # refusals and a failure say what is true.
 expect 0 "table" -- "$wine" "$exe" table rome.topo rome.pred
