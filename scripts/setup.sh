@@ -14,6 +14,8 @@ want+=(pkgconf binutils)
 want+=(libcpp-httplib-dev nlohmann-json3-dev chromium chromium-driver python3-selenium)
 if [[ "${1:-}" == "--all" ]]; then
   want+=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 xvfb xauth)
+  # zlib for viapath.exe (both machines), linked in: it reads .gz on Windows too.
+  want+=(libz-mingw-w64-dev)
   # The host examples in other languages and the Python binding's tests.
   want+=(python3-pytest python3-numpy python3-scipy python3-distributed python3-pip
          python3-setuptools python3-wheel fp-compiler mono-mcs mono-runtime)

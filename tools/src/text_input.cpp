@@ -179,9 +179,14 @@ void TextInput::open(const std::string& path) {
 #if defined(VIAPATH_TOOL_HAVE_LZMA)
         decoder_.reset(new XzDecoder(path_));
 #else
+#if defined(_WIN32)
+        fail(kFailed, "viapath on Windows cannot read xz data (.gz it can); unpack " + path +
+                          " first (7-Zip, or xz -dc FILE | viapath convert - OUT)");
+#else
         fail(
             kFailed,
             "this build cannot read xz data; unpack it first: xz -dc FILE | viapath convert - OUT");
+#endif
 #endif
     } else if (gz) {
 #if defined(VIAPATH_TOOL_HAVE_ZLIB)

@@ -75,6 +75,15 @@ contains Ωroute.svg '<svg' "Ωroute.svg holds the drawing"
 for name in *; do
     case $name in Î*) echo "FAIL: a file named by the ANSI bytes of its name: $name"; failed=1 ;; esac
 done
+# Compressed input: gzip is read (zlib is linked in); xz is refused, saying so.
+gzip -c rome99.gr > rome99.gr.gz
+expect 0 "convert rome99.gr.gz" -- "$wine" "$exe" convert rome99.gr.gz romegz.topo
+contains out "4444 links" "convert reads the gzip data"
+cmp -s rome.topo romegz.topo || { echo "FAIL: rome99.gr.gz converts to another topology"; failed=1; }
+xz -c rome99.gr > rome99.gr.xz
+expect 1 "convert rome99.gr.xz" -- "$wine" "$exe" convert rome99.gr.xz romexz.topo
+contains err "cannot read xz data" "the refusal of xz says why"
+[ -e romexz.topo ] && { echo "FAIL: romexz.topo written"; failed=1; }
 # table: the console's progress returns when done, with the whole table;
 # refusals and a failure say what is true.
 expect 0 "table" -- "$wine" "$exe" table rome.topo rome.pred
