@@ -195,7 +195,7 @@ VIAPATH_API viapath_bool VIAPATH_CALL ReadTopoFile(const char *path);
  * Threads: the rows are computed on every core the process may run on but
  * one, or on VIAPATH_THREADS of them (a positive decimal count; 1 computes
  * every row on the thread that writes them); the rule is in docs/api.md,
- * "Threads". Each takes about 20 bytes per arc and 8 per node (fewer threads
+ * "Threads". Each takes about 23 bytes per arc and 8 per node (fewer threads
  * in a 32-bit process, whose helpers share at most 256 MiB).
  */
 VIAPATH_API viapath_bool VIAPATH_CALL SaveStpFile(const char *path, int mode);

@@ -88,14 +88,17 @@ void finish(ParallelRows& rows, const TableInput& in, SearchResults& lastRow) {
     }
 }
 
-// What one helper allocates of its own: the search's queue (20 bytes per
-// arc), its two result arrays (8 bytes per node) and its two row slots.
+// What one helper allocates of its own: its Scratch (the queue's bucket ring,
+// 16 KiB, lives in it), the search's queue (20 bytes per arc, and the eighth
+// more that its reserve() takes), its two result arrays (8 bytes per node)
+// and its two row slots.
 std::size_t helperScratchBytes(std::size_t nodes, std::size_t arcs, CellKind kind) {
     const std::size_t most = std::numeric_limits<std::size_t>::max() / 4;
     constexpr std::size_t perArc = ArrivalQueueMemory::kBytesPerArrival;
-    const std::size_t arcBytes = arcs > most / perArc ? most : perArc * (arcs + 1);
+    const std::size_t arcBytes = arcs > most / (2 * perArc) ? most
+                                                            : perArc * (arcs + arcs / 8 + 1);
     const std::size_t nodeBytes = nodes > most / 24 ? most : (8 + 2 * cellBytes(kind)) * nodes;
-    return arcBytes + nodeBytes;
+    return sizeof(Scratch) + arcBytes + nodeBytes;
 }
 
 }  // namespace

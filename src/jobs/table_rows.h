@@ -56,8 +56,8 @@ constexpr std::size_t kRowHelperScratchBudget =
 // How many threads compute the rows of a table over `nodes` nodes and
 // `arcs` arcs: `requested` when it is not 0, else defaultThreadCount()
 // (jobs/thread_count.h). Never more than there are rows, nor more helpers
-// than fit their scratch (20 bytes per arc and 8 per node each, plus two
-// rows) into kRowHelperScratchBudget: a large network in a 32-bit process
+// than fit their scratch (about 23 bytes per arc and 8 per node each, plus
+// two rows and 17 KiB) into kRowHelperScratchBudget: a large network in a 32-bit process
 // gets fewer, down to the calling thread alone.
 unsigned rowThreadCount(unsigned requested, std::size_t nodes, std::size_t arcs, CellKind kind);
 

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "jobs/table_rows.h"
 #include "jobs/thread_count.h"
 #include "platform/win32/resource.h"
+#include "support/alloc_faults.h"
 #include "unit/files_scripted_view.h"
 #include "unit/files_test_support.h"
 
@@ -181,24 +183,72 @@ TEST(TableExportThreads, TheVariableSetsTheCount) {
     EXPECT_EQ(rowThreadCount(0, 0, 0, CellKind::kDistance), 1u) << "an empty network";
 }
 
+// The bytes an export allocates, as the allocator sees them.
+std::atomic<std::size_t> allocatedBytes{0};
+void countAllocation(std::size_t bytes) { allocatedBytes.fetch_add(bytes); }
+
+std::size_t bytesOfExport(Engine& e, CellKind kind, unsigned threads) {
+    struct Quiet final : TableProgress {
+        bool stopRequested() override { return false; }
+        void rowsDone(std::size_t, std::size_t) override {}
+    } quiet;
+    TempPath path("stp");
+    allocatedBytes = 0;
+    alloc_faults::observe(countAllocation);
+    const TableResult r = writeTable(e.network(), e.forwardResults(), path.c_str(),
+                                     kind == CellKind::kPredecessor ? 0 : 1, threads, quiet);
+    alloc_faults::observe(nullptr);
+    EXPECT_EQ(r.outcome, TableOutcome::kComplete);
+    return allocatedBytes.load();
+}
+
+// `copies` copies of one chain-and-chords network side by side: the nodes
+// and arcs grow in exact proportion to the copies.
+Engine copiesOfOneNetwork(int copies) {
+    Engine e;
+    const int nodes = 500;
+    for (int c = 0; c < copies; ++c) {
+        const int base = c * nodes;
+        for (int i = 1; i < nodes; ++i) {
+            e.insLink(base + i, base + i, base + i + 1, 1.0 + i % 5, 0);
+            e.insLink(copies * nodes + base + i, base + i, base + 1 + (i * 37) % nodes, 3.0, 1);
+        }
+    }
+    return e;
+}
+
+// The bound on the helpers against what one helper really takes: the bytes
+// an export on three threads allocates beyond one on two, on one and on two
+// copies of a network, which tells the part that grows with the network from
+// the part that does not. On a network grown so that a helper takes a
+// (k + 1/2)-th of the budget, the bound must let k helpers in.
 TEST(TableExportThreads, HelpersAreBoundedByTheirScratch) {
     if (sizeof(void*) == 4) {
         EXPECT_EQ(kRowHelperScratchBudget, std::size_t{256} << 20);
     }
     ScopedVariable set("VIAPATH_THREADS", "8");
-    const std::size_t nodes = 1000;
-    // Scratch of one helper: 20 bytes of queue per arc (an arrival's node,
-    // distance and bucket link, and its heap key), 8 per node and two rows.
-    const auto arcsFor = [&](std::size_t helpersThatFit, CellKind kind) {
-        const std::size_t perHelper = kRowHelperScratchBudget / helpersThatFit - 1000;
-        return (perHelper - (8 + 2 * cellBytes(kind)) * nodes) / 20;
-    };
+    Engine one = copiesOfOneNetwork(1), two = copiesOfOneNetwork(2);
+    const std::size_t nodes = one.network().nodes().size();
+    const std::size_t arcs = one.network().forward().searchForm().arcCount();
+    ASSERT_EQ(two.network().nodes().size(), 2 * nodes);
+    ASSERT_EQ(two.network().forward().searchForm().arcCount(), 2 * arcs);
     for (CellKind kind : {CellKind::kPredecessor, CellKind::kDistance}) {
-        EXPECT_EQ(rowThreadCount(0, nodes, arcsFor(9, kind), kind), 8u);
-        EXPECT_EQ(rowThreadCount(0, nodes, arcsFor(5, kind), kind), 5u);
-        EXPECT_EQ(rowThreadCount(0, nodes, arcsFor(2, kind), kind), 2u);
-        // Room for one helper only: the worker computes alone.
-        EXPECT_EQ(rowThreadCount(0, nodes, arcsFor(1, kind), kind), 1u);
+        const auto helperBytes = [&](Engine& e) {
+            bytesOfExport(e, kind, 1);  // the search form and the results, once
+            return static_cast<double>(bytesOfExport(e, kind, 3)) - bytesOfExport(e, kind, 2);
+        };
+        const double once = helperBytes(one), twice = helperBytes(two);
+        const double growing = twice - once, fixed = once - growing;
+        ASSERT_GT(growing, 20.0 * arcs);
+        ASSERT_GE(fixed, 0.0);
+        for (unsigned k : {1u, 2u, 5u, 8u}) {
+            const double budget = static_cast<double>(kRowHelperScratchBudget) / (k + 0.5);
+            const double scale = (budget - fixed) / growing;
+            const auto n = static_cast<std::size_t>(nodes * scale);
+            const auto m = static_cast<std::size_t>(arcs * scale);
+            EXPECT_EQ(rowThreadCount(0, n, m, kind), k)
+                << k << " helpers of " << growing << " bytes per copy and " << fixed;
+        }
         EXPECT_EQ(rowThreadCount(0, nodes, kRowHelperScratchBudget, kind), 1u);
         EXPECT_EQ(rowThreadCount(0, nodes, std::numeric_limits<std::size_t>::max(), kind), 1u);
     }
