@@ -32,7 +32,9 @@
  * VIAPATH_E_BUSY (the nine: their failure value), never run: above all a
  * callback (a matrix row, a table export's progress) that calls back into
  * the network its own call is using, whatever it calls; and a change, or a
- * new search, while another thread's call uses what it would replace. The
+ * new search, while another thread's call uses what it would replace (pi,
+ * pv, LinkID, has_node and node_coords, a few nanoseconds each, are refused
+ * from a callback but not counted as uses). The
  * matrix and the table export use threads of their own inside the call and
  * return when they are done.
  *

@@ -14,8 +14,10 @@ bool usesResults(Access access) {
 }  // namespace
 
 NetworkAccess::NetworkAccess(viapath_network& net, Access access) noexcept
-    : withResults_(usesResults(access)),
-      network_(&net, net.use, networkUse(access)),
+    : glance_(access == Access::kGlance),
+      glanceGranted_(glance_ && !usedByThisThread(&net)),
+      withResults_(usesResults(access)),
+      network_(&net, net.use, networkUse(access), !glance_),
       results_(&net.results, net.results, resultsUse(access), withResults_ && network_.entered()) {}
 
 SearchFormGuard::SearchFormGuard(viapath_network& net, bool reverseToo) noexcept

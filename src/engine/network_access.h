@@ -6,8 +6,14 @@
 //   kChange      adds links, loads, sets coordinates: nothing else at once;
 //   kSearch      reads the links and replaces the last search's results
 //                (stp, stps, PosToID's registry, the table export);
-//   kReadResults reads the links and the last search's results (pi, pv,
-//                the link a route travels).
+//   kReadResults reads the links and the last search's results (the
+//                link a route travels);
+//   kGlance      a read of a few words with no callback (has_node, a
+//                node's coordinates; pi, pv and LinkID check the same way
+//                in engine/nine_calls.cpp): refused only from a
+//                callback of a call on the same network, and seen by no
+//                other thread, since these calls cost a few nanoseconds and
+//                hosts make millions of them.
 //
 // Not granted (VIAPATH_E_BUSY, the nine their failure value) when the
 // calling thread is already inside a call on the same network (a callback
@@ -22,16 +28,19 @@ struct viapath_network;
 
 namespace viapath {
 
-enum class Access { kRead, kChange, kSearch, kReadResults };
+enum class Access { kRead, kChange, kSearch, kReadResults, kGlance };
 
 class NetworkAccess {
 public:
     NetworkAccess(viapath_network& net, Access access) noexcept;
     bool granted() const noexcept {
+        if (glance_) return glanceGranted_;
         return network_.entered() && (!withResults_ || results_.entered());
     }
 
 private:
+    bool glance_;
+    bool glanceGranted_;
     bool withResults_;
     UseScope network_;
     UseScope results_;

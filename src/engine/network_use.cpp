@@ -17,12 +17,16 @@ constexpr std::uint32_t kChanging = 0xFFFFFFFFu;
 // The networks this thread's calls in progress are using. Nesting deeper
 // than a callback chain ever needs is refused, so nothing is allocated.
 constexpr std::size_t kMaxNesting = 16;
-thread_local const void* inUse[kMaxNesting];
-thread_local std::size_t inUseCount = 0;
+// One object, so that a scope reaches the thread's storage once.
+struct ThreadUses {
+    const void* owners[kMaxNesting];
+    std::size_t count;
+};
+thread_local ThreadUses uses{};
 
-bool usedByThisThread(const void* owner) noexcept {
-    for (std::size_t i = 0; i < inUseCount; ++i)
-        if (inUse[i] == owner) return true;
+bool usedBy(const ThreadUses& mine, const void* owner) noexcept {
+    for (std::size_t i = 0; i < mine.count; ++i)
+        if (mine.owners[i] == owner) return true;
     return false;
 }
 
@@ -40,6 +44,16 @@ void watchForks() noexcept {
 }
 
 }  // namespace
+
+namespace use_detail {
+
+std::atomic<std::size_t> scopesOpen{0};
+
+bool usedByThisThreadNow(const void* owner) noexcept { return usedBy(uses, owner); }
+
+}  // namespace use_detail
+
+using use_detail::scopesOpen;
 
 bool UseCount::tryEnter(Use use) noexcept {
     watchForks();
@@ -63,6 +77,12 @@ bool UseCount::tryEnter(Use use) noexcept {
     }
 }
 
+bool UseCount::inUse() const noexcept {
+    const std::uint64_t word = word_.load(std::memory_order_acquire);
+    return (word >> 32) == forkGeneration.load(std::memory_order_relaxed) &&
+           static_cast<std::uint32_t>(word) != 0;
+}
+
 void UseCount::leave(Use use) noexcept {
     std::uint64_t word = word_.load(std::memory_order_relaxed);
     for (;;) {
@@ -77,9 +97,12 @@ void UseCount::leave(Use use) noexcept {
 
 UseScope::UseScope(const void* owner, UseCount& count, Use use, bool wanted) noexcept
     : owner_(owner), count_(count), use_(use) {
-    if (!wanted || inUseCount == kMaxNesting || usedByThisThread(owner)) return;
+    if (!wanted) return;
+    ThreadUses& mine = uses;
+    if (mine.count == kMaxNesting || usedBy(mine, owner)) return;
     if (!count_.tryEnter(use)) return;
-    inUse[inUseCount++] = owner;
+    mine.owners[mine.count++] = owner;
+    scopesOpen.fetch_add(1, std::memory_order_relaxed);
     entered_ = true;
 }
 
@@ -87,7 +110,8 @@ UseScope::~UseScope() {
     if (!entered_) return;
     count_.leave(use_);
     // Scopes end in the reverse order of their start.
-    --inUseCount;
+    --uses.count;
+    scopesOpen.fetch_sub(1, std::memory_order_relaxed);
 }
 
 }  // namespace viapath

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace viapath {
@@ -23,10 +24,28 @@ class UseCount {
 public:
     bool tryEnter(Use use) noexcept;
     void leave(Use use) noexcept;
+    // Whether any use is entered now (a look, not an entry).
+    bool inUse() const noexcept;
 
 private:
     std::atomic<std::uint64_t> word_{0};  // fork generation << 32 | state
 };
+
+namespace use_detail {
+// Scopes open in the process: while none is, no call of this thread is in
+// progress either, and a check need not reach the thread's storage (which
+// costs more than pv does). A thread sees its own scopes in this count, so
+// a relaxed read is enough.
+extern std::atomic<std::size_t> scopesOpen;
+bool usedByThisThreadNow(const void* owner) noexcept;
+}  // namespace use_detail
+
+// Whether a call of this thread is using what `owner` names (this call is
+// then made from that call's callback).
+inline bool usedByThisThread(const void* owner) noexcept {
+    return use_detail::scopesOpen.load(std::memory_order_relaxed) != 0 &&
+           use_detail::usedByThisThreadNow(owner);
+}
 
 // Enters `count` for this thread's call on `owner` (any address naming what
 // the count guards) or finds it busy; leaves it when it goes out of scope.

@@ -21,12 +21,37 @@ Result guarded(viapath_network& net, Access access, Result failure, Call call) n
     }
 }
 
+// InsLink, made in loops of millions: the same refusals as any change, by a
+// look at the network's uses instead of an entry (a read another thread
+// starts meanwhile breaks the thread rules anyway).
+template <class Call>
+viapath_bool insertion(viapath_network& net, Call call) noexcept {
+    if (usedByThisThread(&net) || net.use.inUse()) return kFalse;
+    try {
+        return static_cast<viapath_bool>(call());
+    } catch (...) {
+        return kFalse;
+    }
+}
+
+// The same for a read of a few words with no callback: refused only from a
+// callback of a call on the same network, at the cost of one load otherwise.
+template <class Result, class Call>
+Result glanced(viapath_network& net, Result failure, Call call) noexcept {
+    if (usedByThisThread(&net)) return failure;
+    try {
+        return static_cast<Result>(call());
+    } catch (...) {
+        return failure;
+    }
+}
+
 }  // namespace
 
 viapath_bool insLink(viapath_network& net, int linkId, int nodeA, int nodeB, double length,
                      int direction) noexcept {
-    return guarded(net, Access::kChange, kFalse,
-                   [&] { return net.engine.insLink(linkId, nodeA, nodeB, length, direction); });
+    return insertion(net,
+                     [&] { return net.engine.insLink(linkId, nodeA, nodeB, length, direction); });
 }
 
 viapath_bool stp(viapath_network& net, int sourceNode) noexcept {
@@ -44,18 +69,15 @@ viapath_bool stps(viapath_network& net, int nodeA, int nodeB) noexcept {
 }
 
 int pi(viapath_network& net, int nodeId, int mode) noexcept {
-    return guarded(net, Access::kReadResults, kPiFailure,
-                   [&] { return net.engine.pi(nodeId, mode); });
+    return glanced(net, kPiFailure, [&] { return net.engine.pi(nodeId, mode); });
 }
 
 double pv(viapath_network& net, int nodeId, int mode) noexcept {
-    return guarded(net, Access::kReadResults, kPvFailure,
-                   [&] { return net.engine.pv(nodeId, mode); });
+    return glanced(net, kPvFailure, [&] { return net.engine.pv(nodeId, mode); });
 }
 
 int linkId(viapath_network& net, int nodeA, int nodeB, int direction) noexcept {
-    return guarded(net, Access::kRead, kLinkIdFailure,
-                   [&] { return net.engine.linkId(nodeA, nodeB, direction); });
+    return glanced(net, kLinkIdFailure, [&] { return net.engine.linkId(nodeA, nodeB, direction); });
 }
 
 int posToId(viapath_network& net, double x, double y) noexcept {

@@ -54,7 +54,7 @@ VIAPATH_API int VIAPATH_CALL viapath_network_add_links(viapath_network* net,
 }
 
 VIAPATH_API int VIAPATH_CALL viapath_net_has_node(viapath_network* net, int32_t node) {
-    return onNetwork(net, Access::kRead,
+    return onNetwork(net, Access::kGlance,
                      [&](viapath_network& n) { return ext::hasNode(n.engine, node) ? 1 : 0; });
 }
 
@@ -111,7 +111,7 @@ VIAPATH_API int VIAPATH_CALL viapath_net_load_coords(viapath_network* net, const
 
 VIAPATH_API int VIAPATH_CALL viapath_net_node_coords(viapath_network* net, int32_t node, double* x,
                                                      double* y) {
-    return onNetwork(net, Access::kRead, [&](viapath_network& n) {
+    return onNetwork(net, Access::kGlance, [&](viapath_network& n) {
         return ext::nodeCoordinates(n.coordinates, node, x, y);
     });
 }
