@@ -3,7 +3,8 @@
 # exports with the button pressed at random moments, the export tests with
 # several threads, the I/O and out-of-memory faults of the export, queries
 # from many threads on one network and calls back into a network from its
-# own call's callbacks.
+# own call's callbacks, and the hierarchy built on several threads and
+# queried from several at once.
 # Builds in build/tsan (its own configuration; the ASan/UBSan switch stays
 # off there, the two sanitizers do not mix). Exits non-zero on any failed
 # test or any race report.
@@ -21,7 +22,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIAPATH_SANITIZE=OFF 
 cmake --build "$build" --target viapath_tests -j4
 
 filter='FaultsCancelStress.*:FaultsExportView.*:FaultsIoExport.*:FaultsOutOfMemory.TableExport*:TableExport*'
-filter+=':NetworkThreads.*:Reentry.*'
+filter+=':NetworkThreads.*:Reentry.*:Hierarchy*:ExtHierarchy*'
 # ThreadSanitizer needs a fixed address layout on kernels with many bits of
 # mmap randomisation; setarch -R turns randomisation off for this run only.
 launcher=()
