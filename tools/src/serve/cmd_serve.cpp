@@ -79,13 +79,14 @@ int runServe(Args& args) {
             fail(kUsage, "--max-snap is a distance of 0 (no limit) or more, not " + maxSnap);
         service.maxSnap = v;
     }
-    const serve::NetworkView view(net.links, nodes.lonLat());
+    const serve::NetworkView view(net.links, nodes.lonLat(), path);
     serve::LibraryBackend backend(net.report.nodes, path, std::chrono::milliseconds(waitMs));
     serve::OsrmService osrm(backend, view, service);
     const nlohmann::json about{{"network", path},
                                {"nodes", net.report.nodes},
                                {"links", net.links.size()},
                                {"lonlat", nodes.lonLat()},
+                               {"shapes", view.hasShapes()},
                                {"weight_name", weight == "time" ? "duration" : "distance"},
                                {"speed_kmh", service.speed * 3.6},
                                {"backend", backend.name()},

@@ -46,6 +46,13 @@ bool LibraryBackend::searchedRoute(std::int32_t from, std::int32_t to, Path& out
     out.weights.clear();
     for (std::int32_t n : out.nodes) out.weights.push_back(static_cast<float>(pv(n, 1)));
     out.weight = pv(to, 1);
+    // The links the search travelled, which LinkID cannot tell among parallel ones.
+    out.links.clear();
+    for (std::size_t i = 1; i < out.nodes.size(); ++i) {
+        std::int32_t link = 0;
+        viapath_tree_link(out.nodes[i], &link);
+        out.links.push_back(link);
+    }
     return true;
 }
 
@@ -63,6 +70,7 @@ bool LibraryBackend::viaRoute(std::int32_t from, std::int32_t via, std::int32_t 
     for (std::size_t i = 1; i < on.size(); ++i)
         out.weights.push_back(atVia + rest - static_cast<float>(pv(on[i], -1)));
     out.weight = pv(via, 0);
+    out.links = tool::linksBetween(out.nodes);
     return true;
 }
 

@@ -23,10 +23,11 @@ double weightValue(double w) { return std::strtod(tool::formatFloat(w).c_str(), 
 
 double tenths(double v) { return std::round(v * 10) / 10; }
 
-// One route or leg: nodes and their cumulative weights, as answered.
+// One route or leg: nodes, their cumulative weights and the links between them.
 struct Stretch {
     std::vector<std::int32_t> nodes;
     std::vector<double> weights;
+    std::vector<std::int32_t> links;
 };
 
 }  // namespace
@@ -61,30 +62,28 @@ public:
                 {"node", s.node}};
     }
 
-    std::vector<Point> points(const std::vector<std::int32_t>& nodes) const {
-        std::vector<Point> out;
-        for (std::int32_t n : nodes) {
-            Point p;
-            if (view_.position(n, p.first, p.second)) out.push_back(p);
-        }
+    std::vector<Point> points(const std::vector<std::int32_t>& nodes,
+                              const std::vector<std::int32_t>& links) const {
+        std::vector<Point> out = view_.line(nodes, links);
         // A route that stays on its node is drawn as a line of two equal points.
         if (out.size() == 1) out.push_back(out[0]);
         return out;
     }
 
-    // Distance and duration of a stretch with weight `w` between nodes
-    // `first` and `last` of `nodes`.
-    double distanceOf(const std::vector<std::int32_t>& nodes, std::size_t first, std::size_t last,
-                      double w) const {
+    // The distance of the steps `first` to `last` (exclusive) of a stretch
+    // with weight `w`: the weight itself, or for time weights measured along
+    // the stretch's line.
+    double distanceOf(const Stretch& s, std::size_t first, std::size_t last, double w) const {
         if (s_.weight == Weight::Distance) return weightValue(w);
-        double metres = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool have = false;
-        for (std::size_t i = first; i <= last; ++i) {
-            if (!view_.position(nodes[i], x1, y1)) continue;
-            if (have)
-                metres += view_.lonLat() ? viapath::greatCircleMetres(x0, y0, x1, y1)
-                                         : std::hypot(x1 - x0, y1 - y0);
-            x0 = x1, y0 = y1, have = true;
+        const std::vector<std::int32_t> nodes(s.nodes.begin() + first, s.nodes.begin() + last + 1);
+        const std::vector<std::int32_t> links(s.links.begin() + first, s.links.begin() + last);
+        const std::vector<Point> line = view_.line(nodes, links);
+        double metres = 0;
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            const Point &p = line[i - 1], &q = line[i];
+            metres += view_.lonLat()
+                          ? viapath::greatCircleMetres(p.first, p.second, q.first, q.second)
+                          : std::hypot(q.first - p.first, q.second - p.second);
         }
         return tenths(metres);
     }
@@ -93,8 +92,8 @@ public:
     }
     const char* weightName() const { return s_.weight == Weight::Time ? "duration" : "distance"; }
 
-    json geometry(const std::vector<std::int32_t>& nodes, const RouteOptions& o) const {
-        std::vector<Point> line = points(nodes);
+    json geometry(const Stretch& s, const RouteOptions& o) const {
+        std::vector<Point> line = points(s.nodes, s.links);
         if (o.overview == Overview::Simplified && line.size() > 2) {
             double extent = 0;
             for (const Point& p : line)
@@ -112,7 +111,7 @@ public:
                  {"summary", ""},
                  {"weight", weightValue(w)},
                  {"duration", durationOf(w)},
-                 {"distance", distanceOf(s.nodes, 0, s.nodes.size() - 1, w)}};
+                 {"distance", distanceOf(s, 0, s.nodes.size() - 1, w)}};
         if (!o.annotateNodes && !o.annotateDistance && !o.annotateDuration) return leg;
         json a = json::object();
         if (o.annotateNodes) a["nodes"] = s.nodes;
@@ -120,7 +119,7 @@ public:
         for (std::size_t i = 1; i < s.nodes.size(); ++i) {
             const double step =
                 static_cast<float>(s.weights[i]) - static_cast<float>(s.weights[i - 1]);
-            distance.push_back(distanceOf(s.nodes, i - 1, i, step));
+            distance.push_back(distanceOf(s, i - 1, i, step));
             duration.push_back(durationOf(step));
         }
         if (o.annotateDistance) a["distance"] = std::move(distance);
@@ -132,7 +131,7 @@ public:
     // One route through every waypoint, its legs in order.
     json routeObject(const std::vector<Stretch>& legs, const RouteOptions& o) const {
         json legJson = json::array();
-        std::vector<std::int32_t> all;
+        Stretch all;
         double weight = 0, duration = 0, distance = 0;
         for (const Stretch& s : legs) {
             legJson.push_back(leg(s, o));
@@ -140,7 +139,9 @@ public:
             weight += l["weight"].get<double>();
             duration += l["duration"].get<double>();
             distance += l["distance"].get<double>();
-            all.insert(all.end(), s.nodes.begin() + (all.empty() ? 0 : 1), s.nodes.end());
+            all.nodes.insert(all.nodes.end(), s.nodes.begin() + (all.nodes.empty() ? 0 : 1),
+                             s.nodes.end());
+            all.links.insert(all.links.end(), s.links.begin(), s.links.end());
         }
         json r{{"legs", std::move(legJson)},
                {"weight_name", weightName()},
@@ -157,7 +158,9 @@ private:
     const ServiceSettings& s_;
 };
 
-Stretch stretchOf(Path&& p) { return Stretch{std::move(p.nodes), std::move(p.weights)}; }
+Stretch stretchOf(Path&& p) {
+    return Stretch{std::move(p.nodes), std::move(p.weights), std::move(p.links)};
+}
 
 }  // namespace
 

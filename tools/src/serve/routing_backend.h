@@ -13,6 +13,7 @@ namespace serve {
 struct Path {
     std::vector<std::int32_t> nodes;  // start ... end
     std::vector<double> weights;      // cumulative, one per node (0 at the start)
+    std::vector<std::int32_t> links;  // one per step: the link travelled, 0 when unknown
     double weight = 0;                // the route's total
 };
 

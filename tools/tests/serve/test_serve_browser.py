@@ -1,5 +1,6 @@
 """The map page of viapath serve in headless Chromium (Debian's chromium,
-chromium-driver and python3-selenium): click A and B on Monaco's roads, and
+chromium-driver and python3-selenium): on Andorra's roads, converted from the
+OpenStreetMap extract in tests/data/osm with their shapes, click A and B and
 check that the route drawn and the length shown are those of `viapath route`
 between the nodes the server snapped to; then drag B and zoom, and keep a
 screenshot (VIAPATH_SCREENSHOT names a copy to write)."""
@@ -7,11 +8,12 @@ import json
 import os
 import re
 import shutil
+import struct
 import sys
 import tempfile
 import time
 
-from server_support import Server, convert, metres, read_network
+from server_support import HERE, Server, metres
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import SKIP, check, f32, finish, run, workdir  # noqa: E402
@@ -27,7 +29,18 @@ except ImportError:
 
 CHROMIUM = shutil.which("chromium")
 DRIVER = shutil.which("chromedriver")
-WHERE, _ = read_network("monaco")
+EXTRACT = os.path.join(HERE, "..", "..", "..", "tests", "data", "osm", "andorra.osm.pbf")
+WHERE = {}
+
+
+def read_coords(path):
+    """The coordinates sidecar (docs/formats.md): {node: (lon, lat)}."""
+    with open(path, "rb") as f:
+        data = f.read()
+    version, count = struct.unpack_from("<I", data, 8)[0], struct.unpack_from("<Q", data, 16)[0]
+    first = 32 if version == 2 else 24
+    return {n: (x, y) for n, x, y in (struct.unpack_from("<idd", data, first + 20 * k)
+                                      for k in range(count))}
 
 
 def browser(profile):
@@ -66,10 +79,14 @@ def click_at(driver, canvas, node):
 
 
 def tool_route(topo, a, b):
+    """viapath route's answer, with its GeoJSON line along the roads."""
     status, out, err = run("route", topo, a, b, "--json")
     if status != 0:
         raise AssertionError("viapath route %d %d: %s" % (a, b, err))
-    return json.loads(out)
+    answer = json.loads(out)
+    status, out, err = run("route", topo, a, b, "--format", "geojson")
+    answer["line"] = json.loads(out)["features"][0]["geometry"]["coordinates"]
+    return answer
 
 
 def nearest(p):
@@ -85,8 +102,9 @@ def check_drawn(driver, topo, what):
           "%s: A and B snapped to the nodes nearest to where they were put" % what)
     tool = tool_route(topo, a, b)
     route = answer["routes"][0]
-    check(route["geometry"]["coordinates"] == [list(WHERE[n]) for n in tool["nodes"]],
-          "%s: the route drawn is viapath route's from %d to %d" % (what, a, b))
+    line = route["geometry"]["coordinates"]
+    check(line == tool["line"] and len(line) > len(tool["nodes"]),
+          "%s: the route drawn is viapath route's from %d to %d, along the roads" % (what, a, b))
     shown = driver.find_element(By.ID, "length").text
     metres = re.findall(r"([0-9.]+) m\)?$", shown)
     check(metres and float(metres[0]) == round(f32(tool["length"]), 1),
@@ -96,22 +114,30 @@ def check_drawn(driver, topo, what):
         "const c = viapath.routeColour; return [1, 3, 5].map(i => parseInt(c.substr(i, 2), 16))")
     ends = [driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[n]) for n in (a, b)]
     seen = tried = 0
-    for p, q in zip(tool["nodes"], tool["nodes"][1:]):
-        mid = ((WHERE[p][0] + WHERE[q][0]) / 2, (WHERE[p][1] + WHERE[q][1]) / 2)
+    for p, q in zip(line, line[1:]):
+        mid = ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2)
         at = driver.execute_script("return viapath.toScreen(%r, %r)" % mid)
         if min(abs(at[0] - e[0]) + abs(at[1] - e[1]) for e in ends) < 30:
             continue
         tried += 1
         px = driver.execute_script("return viapath.pixelAt(%r, %r)" % mid)
         seen += all(abs(px[i] - colour[i]) <= 40 for i in range(3))
-    check(tried >= 3 and seen >= 0.8 * tried,
+    check(tried >= 5 and seen >= 0.8 * tried,
           "%s: the route's colour along it on the canvas (%d of %d)" % (what, seen, tried))
     return tool["nodes"]
 
 
 def main():
     directory = workdir()
-    topo = convert("monaco", directory)
+    topo = os.path.join(directory, "andorra.topo")
+    status, _, err = run("convert", EXTRACT, topo)
+    if status != 0:
+        raise AssertionError("convert: " + err)
+    WHERE.update(read_coords(os.path.join(directory, "andorra.coords")))
+    a, b = 300, 900
+    # B is dragged to a node that A reaches, far from both.
+    c = max((n for n in range(1000, 1700, 25) if run("route", topo, a, n)[0] == 0),
+            key=lambda n: min(metres(WHERE[n], WHERE[a]), metres(WHERE[n], WHERE[b])))
     server = Server(topo, "--threads", "2", "--attribution", "© OpenStreetMap contributors")
     profile = tempfile.mkdtemp(prefix="viapath-chromium-", dir=directory)
     driver = browser(profile)
@@ -119,9 +145,9 @@ def main():
         driver.get(server.base + "/")
         wait_for(driver, "window.viapath && viapath.ready", "the network drawn")
         canvas = driver.find_element(By.ID, "map")
-        click_at(driver, canvas, 572)
+        click_at(driver, canvas, a)
         check(driver.execute_script("return viapath.routed") == 0, "one click: no route yet")
-        click_at(driver, canvas, 1)
+        click_at(driver, canvas, b)
         wait_for(driver, "viapath.routed >= 1", "a route after two clicks")
         nodes = check_drawn(driver, topo, "clicked A and B")
         alternatives = driver.find_elements(By.CSS_SELECTOR, "#alternatives li")
@@ -136,8 +162,8 @@ def main():
             shutil.copy(shot, os.environ["VIAPATH_SCREENSHOT"])
 
         # Drag B to another node: a new route from A.
-        bx, by = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[1])
-        tx, ty = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[280])
+        bx, by = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[b])
+        tx, ty = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[c])
         w, h = canvas.size["width"], canvas.size["height"]
         ActionChains(driver).move_to_element_with_offset(canvas, bx - w / 2, by - h / 2) \
             .click_and_hold().move_by_offset((tx - bx) / 2, (ty - by) / 2) \
@@ -147,10 +173,10 @@ def main():
         check(moved[0] == nodes[0] and moved[-1] != nodes[-1], "B moved, A stayed")
 
         # Zoom in twice: the same route, drawn larger.
-        before = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[280])
+        before = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[c])
         driver.find_element(By.ID, "zoom-in").click()
         driver.find_element(By.ID, "zoom-in").click()
-        after = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[280])
+        after = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[c])
         check(before != after, "zoom changes the view")
         check_drawn(driver, topo, "zoomed in")
         errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]

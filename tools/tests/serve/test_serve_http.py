@@ -341,6 +341,39 @@ def check_page_and_drawing(server):
           about["attribution"] == "(c) OpenStreetMap contributors", "about: %s" % about)
 
 
+def check_shapes(directory):
+    """A network converted from OpenStreetMap: geometries follow the roads' shapes."""
+    extract = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests",
+                           "data", "osm", "monaco.osm.gz")
+    topo = os.path.join(directory, "osm-monaco.topo")
+    status, _, err = run("convert", extract, topo)
+    check(status == 0, "convert monaco.osm.gz: %s" % err)
+    server = Server(topo, "--quiet")
+    status, about = server.get("/viapath/v1/about")
+    check(about["shapes"] is True, "the shapes sidecar is read")
+    nodes = about["nodes"]
+    tried = 0
+    for a, b in ((1, nodes), (nodes // 3, nodes // 2), (nodes // 2, 7), (5, nodes - 3)):
+        tool_status, tool = tool_route(topo, a, b)
+        if tool_status != 0:
+            continue
+        _, out, _ = run("route", topo, a, b, "--format", "geojson")
+        line = json.loads(out)["features"][0]["geometry"]["coordinates"]
+        # The route's ends are its nodes: their own coordinates snap to them.
+        pa, pb = line[0], line[-1]
+        status, body = server.get("/route/v1/car/%r,%r;%r,%r?overview=full&geometries=geojson"
+                                  "&annotations=nodes" % (pa[0], pa[1], pb[0], pb[1]))
+        if [w["node"] for w in body["waypoints"]] != [a, b]:
+            continue
+        tried += 1
+        route = body["routes"][0]
+        check(route["geometry"]["coordinates"] == line and len(line) > len(tool["nodes"]),
+              "%d->%d: the geometry follows the roads as viapath route's GeoJSON" % (a, b))
+        check(f32(route["distance"]) == f32(tool["length"]), "%d->%d: length" % (a, b))
+    check(tried >= 2, "routes along shapes checked (%d)" % tried)
+    server.stop()
+
+
 def main():
     directory = workdir()
     topo = convert("monaco", directory)
@@ -361,6 +394,7 @@ def main():
     check(len(requests) > 100 and all(line.endswith("ms") for line in requests),
           "one log line per request (%d)" % len(requests))
     check_time_weight(topo)
+    check_shapes(directory)
     finish()
 
 
