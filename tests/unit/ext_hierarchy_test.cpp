@@ -58,7 +58,7 @@ int addGrid(const ExtLibrary& x, viapath_network* net, const Grid& g) {
 
 double stpDistance(const ExtLibrary& x, viapath_network* net, int32_t to) {
     const double d = x.viapath_net_pv(net, to, 1);
-    return d == 1e38f ? kInf : d;
+    return d == VIAPATH_UNREACHED ? kInf : d;
 }
 
 struct Fixture {

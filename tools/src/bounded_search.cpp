@@ -51,7 +51,7 @@ std::vector<Reached> BoundedSearch::within(std::int32_t source, double limit) co
     std::vector<Reached> out;
     const std::int32_t s = indexOf(source);
     if (s < 0) return out;
-    constexpr float kUnreached = 1e38f;  // the library's mark: no distance at or above it
+    constexpr float kUnreached = VIAPATH_UNREACHED;  // no distance at or above it
     struct State {
         float dist = kUnreached;
         std::int32_t from = -1, via = 0;
