@@ -87,6 +87,8 @@ def main():
     ap.add_argument("--server-cores", default="6,7")
     ap.add_argument("--client-cores", default="6,7")
     ap.add_argument("--log", action="store_true", help="keep the log line per request")
+    ap.add_argument("--search", default="dijkstra", choices=("dijkstra", "hierarchy"),
+                    help="hierarchy: viapath prepare first, and the server answers from it")
     args = ap.parse_args()
     tool = os.path.join(args.build, "tools", "viapath")
     data = os.environ.get("VIAPATH_DATA", os.path.join(ROOT, "..", "shared", "data"))
@@ -98,6 +100,8 @@ def main():
     topo = os.path.join(work, args.network + ".topo")
     subprocess.run([tool, "convert", gr, topo, "--coords", co], check=True,
                    stdout=subprocess.DEVNULL)
+    if args.search == "hierarchy":
+        subprocess.run([tool, "prepare", topo], check=True, stdout=subprocess.DEVNULL)
     where = {}
     with open(co) as f:
         for line in f:
@@ -123,12 +127,13 @@ def main():
     # The same pairs in one batch of the tool.
     start = time.perf_counter()
     subprocess.run(["taskset", "-c", args.server_cores.split(",")[0], tool, "route", topo,
-                    "--pairs", os.path.join(work, "pairs.txt")], check=True,
+                    "--pairs", os.path.join(work, "pairs.txt"), "--search", args.search],
+                   check=True,
                    stdout=subprocess.DEVNULL)
     batch = time.perf_counter() - start
 
     server = subprocess.Popen(["taskset", "-c", args.server_cores, tool, "serve", topo, "--port",
-                               "0", "--threads", str(args.threads)] +
+                               "0", "--threads", str(args.threads), "--search", args.search] +
                               ([] if args.log else ["--quiet"]),
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     base = server.stdout.readline().split()[-1].rstrip("/")
@@ -156,8 +161,8 @@ def main():
     requests, seconds = int(figures["REQUESTS"]), float(figures["SECONDS"])
     rss = [kib for _, kib in samples]
     early = [kib for t, kib in samples if t <= max(0.3, 1000 / (requests / seconds))]
-    print("network %s: %d nodes; %d route requests, %d connections, %d server threads" %
-          (args.network, len(where), requests, args.connections, args.threads))
+    print("network %s: %d nodes; %d route requests, %d connections, %d server threads, %s" %
+          (args.network, len(where), requests, args.connections, args.threads, args.search))
     print("server:  %.0f requests/s over %.2f s; errors %s" % (requests / seconds, seconds,
                                                                figures["ERRORS"]))
     print("latency: p50 %.0f us, p90 %.0f us, p99 %.0f us, p99.9 %.0f us, max %.0f us" %

@@ -167,7 +167,7 @@ const Command kCommands[] = {
      "                     [--speed KMH] [--max-snap D] [--max-table N] [--max-route N]\n"
      "                     [--max-alternatives N] [--max-url BYTES] [--max-body BYTES]\n"
      "                     [--timeout S] [--max-wait MS] [--web DIR] [--attribution TEXT]\n"
-     "                     [--quiet]\n"
+     "                     [--search hierarchy|dijkstra|auto] [--quiet]\n"
      "Loads FILE.topo and its coordinates (FILE.coords) once and answers\n"
      "  GET /route/v1/{profile}/{x},{y};{x},{y}[;...]   routes, with alternatives\n"
      "  GET /table/v1/{profile}/{x},{y};...             distance and duration tables\n"
@@ -189,6 +189,8 @@ const Command kCommands[] = {
      "  --web DIR            the map page's files (default: web/ of the source tree)\n"
      "  --attribution TEXT   the data's credit, shown on the map page (for OpenStreetMap\n"
      "                       data: (c) OpenStreetMap contributors)\n"
+     "  --search S           routes and tables from NET.ch (viapath prepare) or by\n"
+     "                       searching; auto (default) as for route\n"
      "  --quiet              no log line per request on standard error\n"
      "SIGINT or SIGTERM stops the server after the requests in progress.\n"
      "Linux only: the Windows builds have no server.\n"},

@@ -1,14 +1,17 @@
 // viapath serve FILE.topo: the routing services over HTTP and the map page.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
+#include "hierarchy_backend.h"
 #include "http_server.h"
 #include "library_backend.h"
 #include "network_load.h"
 #include "node_argument.h"
+#include "search_choice.h"
 #include "viapath_ext.h"
 
 #ifndef VIAPATH_WEB_DIR
@@ -65,6 +68,7 @@ int runServe(Args& args) {
     limits.routeCoordinates = static_cast<std::size_t>(number(args, "--max-route", 500, 2, 10000));
     limits.alternatives = static_cast<int>(number(args, "--max-alternatives", 3, 0, 20));
     NodeArguments nodes(args, "");
+    SearchChoice search(args);
     const std::string path = args.positionals(1, 1, kServeUsage)[0];
 
     const LoadedNetwork net = loadNetwork("serve", path, Keep::Links);
@@ -80,7 +84,15 @@ int runServe(Args& args) {
         service.maxSnap = v;
     }
     const serve::NetworkView view(net.links, nodes.lonLat(), path);
-    serve::LibraryBackend backend(net.report.nodes, path, std::chrono::milliseconds(waitMs));
+    search.choose("serve", path);
+    const std::chrono::milliseconds wait(waitMs);
+    std::unique_ptr<serve::LibraryBackend> engine;
+    if (search.hierarchy())
+        engine = std::make_unique<serve::HierarchyBackend>(search.hierarchy(), net.report.nodes,
+                                                           path, wait);
+    else
+        engine = std::make_unique<serve::LibraryBackend>(net.report.nodes, path, wait);
+    serve::LibraryBackend& backend = *engine;
     serve::OsrmService osrm(backend, view, service);
     const nlohmann::json about{{"network", path},
                                {"nodes", net.report.nodes},

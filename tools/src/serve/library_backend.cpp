@@ -79,17 +79,26 @@ bool LibraryBackend::route(std::int32_t from, std::int32_t to, Path& out) {
     return searchedRoute(from, to, out);
 }
 
-std::vector<Path> LibraryBackend::routes(std::int32_t from, std::int32_t to, int extra) {
+std::vector<Path> LibraryBackend::alternatives(std::int32_t from, std::int32_t to, int extra) {
     const auto lock = hold();
-    std::vector<Path> found(1);
-    if (!searchedRoute(from, to, found[0])) return {};
-    if (extra <= 0 || from == to) return found;
     // The alternatives of `viapath via`: detours grouped, each by its best via node.
     const tool::ViaAnswer via = tool::rankVia(nodes_, path_, from, to, extra, false);
+    std::vector<Path> found;
     for (const tool::ViaEntry& e : via.entries) {
         found.emplace_back();
         viaRoute(from, e.node, to, found.back());
     }
+    return found;
+}
+
+std::vector<Path> LibraryBackend::routes(std::int32_t from, std::int32_t to, int extra) {
+    std::vector<Path> found(1);
+    {
+        const auto lock = hold();
+        if (!searchedRoute(from, to, found[0])) return {};
+    }
+    if (extra <= 0 || from == to) return found;
+    for (Path& p : alternatives(from, to, extra)) found.push_back(std::move(p));
     return found;
 }
 

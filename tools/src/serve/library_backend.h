@@ -28,6 +28,10 @@ public:
                              const std::vector<std::int32_t>& targets) override;
     bool nearest(double x, double y, Snap& out) override;
 
+protected:
+    // Up to `extra` alternatives from `from` to `to` (reachable), best first.
+    std::vector<Path> alternatives(std::int32_t from, std::int32_t to, int extra);
+
 private:
     std::unique_lock<std::timed_mutex> hold();
     bool searchedRoute(std::int32_t from, std::int32_t to, Path& out);

@@ -374,6 +374,48 @@ def check_shapes(directory):
     server.stop()
 
 
+def check_hierarchy(topo, directory):
+    """With NET.ch and --search hierarchy: routes and tables from the hierarchy, as the tool's."""
+    status, _, err = run("prepare", topo)
+    check(status == 0, "prepare: %s" % err)
+    server = Server(topo, "--search", "hierarchy", "--quiet")
+    status, about = server.get("/viapath/v1/about")
+    check(about["backend"] == "hierarchy", "the server routes by the hierarchy: %s" % about)
+    rng = random.Random(7)
+    ids = sorted(WHERE)
+    tried = 0
+    for _ in range(12):
+        a, b = rng.choice(ids), rng.choice(ids)
+        st, out, _ = run("route", topo, a, b, "--search", "hierarchy", "--json")
+        status, body = server.get("/route/v1/car/%s?annotations=nodes&alternatives=1" %
+                                  coords_text([WHERE[a], WHERE[b]]))
+        if st != 0:
+            check(body["code"] == "NoRoute", "hierarchy %d->%d: NoRoute" % (a, b))
+            continue
+        tried += 1
+        tool = json.loads(out)
+        r = body["routes"][0]
+        check(r["legs"][0]["annotation"]["nodes"] == tool["nodes"] and
+              f32(r["distance"]) == f32(tool["length"]), "hierarchy %d->%d as route" % (a, b))
+        check(walk_length(tool["nodes"]) is not None, "hierarchy %d->%d joined" % (a, b))
+    check(tried >= 5, "hierarchy routes checked (%d)" % tried)
+    pts = [WHERE[n] for n in ids[:6]]
+    status, body = server.get("/table/v1/car/%s?annotations=distance" % coords_text(pts))
+    s_file = os.path.join(directory, "h.txt")
+    with open(s_file, "w") as f:
+        f.write("".join("%d\n" % n for n in ids[:6]))
+    st, out, _ = run("matrix", topo, "--sources", s_file, "--targets", s_file, "--format", "json",
+                     "--search", "hierarchy")
+    want = json.loads(out)["distances"]
+    check(all((g is None and w is None) or (g is not None and w is not None and
+                                             f32(g) == f32(w))
+              for gr, wr in zip(body["distances"], want) for g, w in zip(gr, wr)),
+          "hierarchy table = viapath matrix --search hierarchy")
+    status, log = server.stop()
+    check(status == 0 and "using the hierarchy" in log, "the log names the hierarchy")
+    os.remove(topo[:-len(".topo")] + ".ch")
+
+
 def main():
     directory = workdir()
     topo = convert("monaco", directory)
@@ -395,6 +437,7 @@ def main():
           "one log line per request (%d)" % len(requests))
     check_time_weight(topo)
     check_shapes(directory)
+    check_hierarchy(topo, directory)
     finish()
 
 
