@@ -40,6 +40,20 @@ int kindNamed(const std::string& name) {
              name);
 }
 
+// Longitude/latitude that no later step could measure is refused here, at
+// the step that can still name the node and the cure.
+void checkDegrees(const NodeCoords& c) {
+    for (std::size_t k = 0; k < c.ids.size(); ++k) {
+        const double lon = c.xy[k].first, lat = c.xy[k].second;
+        if (lon >= -180 && lon <= 180 && lat >= -90 && lat <= 90) continue;
+        fail(kFailed, "node " + std::to_string(c.ids[k]) + " has longitude " + formatDouble(lon) +
+                          " and latitude " + formatDouble(lat) +
+                          ": lonlat coordinates are degrees, longitude within +-180 and "
+                          "latitude within +-90; for projected coordinates give "
+                          "--coords-kind planar (nothing was written)");
+    }
+}
+
 }  // namespace
 
 std::string coordsPathFor(const std::string& topoPath) {
@@ -130,6 +144,7 @@ bool coordsForConversion(const CoordsRequest& request,
         return false;
     }
     if (!request.kind.empty()) c.kind = kindNamed(request.kind);
+    if (c.kind == 1) checkDegrees(c);
     return true;
 }
 

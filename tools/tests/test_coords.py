@@ -72,7 +72,30 @@ def check_stdout_topology(tmp, csv_src):
     check(open(csv_src).read().startswith("link_id,"), "the input survives --coords-out naming it")
 
 
+def check_degrees(tmp):
+    """--coords-kind lonlat is checked at convert time: a position outside
+    +-180 / +-90 is refused with its node, and neither file is written."""
+    head = "link_id,x_a,y_a,x_b,y_b,length,direction\n"
+    for label, row, bad in [("latitude 2400", "1,12.5,41.9,3100.0,2400.0,5,0", 2),
+                            ("longitude -180.5", "1,-180.5,41.9,12.6,41.9,5,0", 1),
+                            ("latitude -90.01", "1,12.5,-90.01,12.6,41.9,5,0", 1),
+                            ("the edges of the range", "1,-180,-90,180,90,5,0", None)]:
+        src = write(os.path.join(tmp, "deg.csv"), head + row + "\n")
+        out = os.path.join(tmp, "range.topo")
+        status, _, err = run("convert", src, out, "--coords-kind", "lonlat")
+        written = os.path.exists(out) or os.path.exists(os.path.join(tmp, "range.coords"))
+        if bad is None:
+            check(status == 0 and written, "%s: accepted (%d %r)" % (label, status, err))
+        else:
+            check(status == 1 and ("node %d " % bad) in err and "planar" in err and not written,
+                  "%s: refused, nothing written (%d %r)" % (label, status, err))
+        for name in ("range.topo", "range.coords"):
+            if os.path.exists(os.path.join(tmp, name)):
+                os.remove(os.path.join(tmp, name))
+
+
 tmp = workdir()
+check_degrees(tmp)
 check_dimacs(tmp)
 check_stdout_topology(tmp, check_csv(tmp))
 shutil.rmtree(tmp)
