@@ -18,11 +18,22 @@ class KdTree {
 public:
     using Point = std::array<double, D>;
 
-    // Throws std::bad_alloc, leaving the tree as it was.
+    // Points that are equal are one entry of the tree, the one of the
+    // smallest id: a query near a point that many share then costs what a
+    // query elsewhere does, not a visit to each of them. Indices stay those
+    // of `points`. Throws std::bad_alloc, leaving the tree as it was.
     void build(std::vector<Point> points, std::vector<std::int32_t> ids) {
         std::vector<std::uint32_t> order(points.size());
-        std::vector<std::uint8_t> split(points.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return points[a] < points[b] || (points[a] == points[b] && ids[a] < ids[b]);
+        });
+        order.erase(std::unique(order.begin(), order.end(),
+                                [&](std::uint32_t a, std::uint32_t b) {
+                                    return points[a] == points[b];
+                                }),
+                    order.end());
+        std::vector<std::uint8_t> split(order.size());
         points_.swap(points);
         ids_.swap(ids);
         order_.swap(order);
@@ -31,6 +42,8 @@ public:
     }
 
     bool empty() const { return order_.empty(); }
+    // Distinct points in the tree.
+    std::size_t size() const { return order_.size(); }
 
     // The point nearest to `query` by metric.distance(query, point index),
     // the smaller id among equally near ones. metric.bound(gap) must never
