@@ -4,6 +4,7 @@
 // bit moves every output bit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace viapath {
@@ -31,5 +32,14 @@ inline std::uint64_t keyedHash(std::uint64_t value, std::uint64_t key) {
 inline std::uint64_t keyedHash(std::uint64_t first, std::uint64_t second, std::uint64_t key) {
     return mixBits(keyedHash(first, key) ^ second ^ (key >> 1));
 }
+
+// A hasher of 32-bit ids for std::unordered_map and the like, keyed with the
+// process's key: `Map map(0, KeyedIdHash{})`.
+struct KeyedIdHash {
+    std::uint64_t key = processHashKey();
+    std::size_t operator()(std::int32_t id) const noexcept {
+        return static_cast<std::size_t>(keyedHash(static_cast<std::uint32_t>(id), key));
+    }
+};
 
 }  // namespace viapath

@@ -1,5 +1,6 @@
 #include "geo/coordinate_store.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geo/sphere.h"
@@ -47,7 +48,7 @@ GeoStatus CoordinateStore::set(const std::int32_t* nodes, const double* x, const
     if (kind == kLonLatKind && kind_ != CoordKind::kLonLat) {
         // Earlier planar coordinates must read as longitudes and latitudes too
         // (those being replaced now aside).
-        std::unordered_map<std::int32_t, bool> replaced;
+        std::unordered_map<std::int32_t, bool, KeyedIdHash> replaced;
         for (std::size_t i = 0; i < count; ++i) replaced[nodes[i]] = true;
         for (std::size_t s = 0; s < ids_.size(); ++s)
             if (!valid(x_[s], y_[s], kind) && replaced.count(ids_[s]) == 0)
@@ -82,6 +83,13 @@ GeoStatus CoordinateStore::set(const std::int32_t* nodes, const double* x, const
     kind_ = static_cast<CoordKind>(kind);
     indexCurrent_ = false;
     return GeoStatus::kOk;
+}
+
+std::size_t CoordinateStore::longestBucket() const {
+    std::size_t most = 0;
+    for (std::size_t b = 0; b < slotOf_.bucket_count(); ++b)
+        most = std::max(most, slotOf_.bucket_size(b));
+    return most;
 }
 
 GeoStatus CoordinateStore::get(std::int32_t node, double& x, double& y) const {

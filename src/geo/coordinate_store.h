@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/keyed_hash.h"
 #include "geo/geo_status.h"
 #include "geo/kd_tree.h"
 
@@ -36,13 +37,17 @@ public:
     void prepareIndex() {
         if (!indexCurrent_) buildIndex();
     }
+    // The most ids that share one bucket of the id map (for checks of its
+    // spread against prepared ids).
+    std::size_t longestBucket() const;
 
 private:
     static bool valid(double x, double y, int kind);
     void buildIndex();
 
     CoordKind kind_ = CoordKind::kPlanar;
-    std::unordered_map<std::int32_t, std::uint32_t> slotOf_;
+    // Ids come from outside: keyed, so that none can be chosen to share a bucket.
+    std::unordered_map<std::int32_t, std::uint32_t, KeyedIdHash> slotOf_;
     std::vector<std::int32_t> ids_;
     std::vector<double> x_, y_;
 

@@ -11,10 +11,12 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/engine.h"
+#include "geo/coordinate_store.h"
 #include "network/node_index.h"
 
 namespace viapath {
@@ -129,6 +131,35 @@ TEST(CraftedCollisions, NodeIdIndexTakesPreparedIdsAsFastAsRandomOnes) {
     const double craftedSeconds = bestSeconds(addAll(crafted), kBound * randomSeconds);
     EXPECT_LE(craftedSeconds, kBound * randomSeconds)
         << "crafted " << craftedSeconds << " s, random " << randomSeconds << " s";
+}
+
+// Ids that an unkeyed map of ids puts in one or two buckets: multiples of the
+// bucket count such a map has once it holds them all.
+std::vector<std::int32_t> idsSharingOneBucket(std::size_t count) {
+    std::unordered_map<std::int32_t, std::uint32_t> plain;
+    for (std::size_t i = 0; i < count; ++i) plain.emplace(static_cast<std::int32_t>(i), 0u);
+    const auto buckets = static_cast<std::int64_t>(plain.bucket_count());
+    std::vector<std::int32_t> ids;
+    for (std::size_t k = 0; k < count; ++k)
+        ids.push_back(static_cast<std::int32_t>((static_cast<std::int64_t>(k) -
+                                                 static_cast<std::int64_t>(count) / 2) *
+                                                buckets));
+    return ids;
+}
+
+TEST(CraftedCollisions, CoordinateStoreSpreadsPreparedIds) {
+    const std::vector<std::int32_t> ids = idsSharingOneBucket(50000);
+    std::vector<double> x(ids.size()), y(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) x[i] = static_cast<double>(i), y[i] = -1.0;
+    CoordinateStore store;
+    ASSERT_EQ(store.set(ids.data(), x.data(), y.data(), ids.size(), 0), GeoStatus::kOk);
+    // About one id a bucket for any keyed hash; 25,000 under the identity.
+    EXPECT_LE(store.longestBucket(), 16u);
+    for (std::size_t i = 0; i < ids.size(); i += 97) {
+        double gx = 0, gy = 0;
+        ASSERT_EQ(store.get(ids[i], gx, gy), GeoStatus::kOk);
+        EXPECT_EQ(gx, x[i]);
+    }
 }
 
 }  // namespace
