@@ -152,19 +152,61 @@ Json& Json::key(const char* k) {
     afterKey_ = true;
     return *this;
 }
+namespace {
+
+// Bytes of the well-formed UTF-8 sequence at `i` (RFC 3629: no overlong
+// forms, no surrogates, nothing above U+10FFFF), 0 when there is none.
+std::size_t utf8Length(const std::string& s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = at(i);
+    if (c < 0x80) return 1;
+    std::size_t n;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size() || at(i + 1) < low || at(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    return n;
+}
+
+}  // namespace
+
 Json& Json::value(const std::string& s) {
     separate();
     out_ += '"';
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = utf8Length(s, i);
+        if (n == 0) {
+            out_ += "\\ufffd";  // a byte that is not UTF-8 (a file name's): the replacement
+            ++i;
+        } else if (n > 1) {
+            out_.append(s, i, n);
+            i += n;
+        } else if (c == '"' || c == '\\') {
             out_ += '\\';
             out_ += static_cast<char>(c);
+            ++i;
         } else if (c < 0x20) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\u%04x", c);
             out_ += buf;
+            ++i;
         } else {
             out_ += static_cast<char>(c);
+            ++i;
         }
     }
     out_ += '"';

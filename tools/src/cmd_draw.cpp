@@ -203,9 +203,11 @@ int runDraw(Args& args) {
     const std::string kText = args.option("--alternatives", "5");
     const std::string widthText = args.option("--width", "1000");
     const bool png = args.flag("--png");
+    const bool json = args.flag("--json");
     NodeArguments nodes(args, "");
     const auto& pos =
-        args.positionals(3, 3, "viapath draw FILE.topo A B -o OUT.svg [--alternatives K] [--png]");
+        args.positionals(3, 3,
+                         "viapath draw FILE.topo A B -o OUT.svg [--alternatives K] [--png] [--json]");
     std::int32_t k, width;
     if (!parseInt32(kText, k) || k < 0)
         fail(kUsage, "--alternatives needs a whole number of 0 or more");
@@ -329,18 +331,33 @@ int runDraw(Args& args) {
     svg.endGroup();
 
     writeText(svgPath, svg.finish());
-    std::printf("wrote %s: route of %zu links, %zu alternatives, %zu network links drawn\n",
-                svgPath.c_str(), route.linkIds.size(), alternatives.size(), links.size());
+    if (!json)
+        std::printf("wrote %s: route of %zu links, %zu alternatives, %zu network links drawn\n",
+                    svgPath.c_str(), route.linkIds.size(), alternatives.size(), links.size());
+    bool madePng = false;
     if (wantsPng || png) {
-        if (!convertToPng(svgPath, pngPath, width)) {
+        madePng = convertToPng(svgPath, pngPath, width);
+        if (!madePng) {
             if (wantsPng)
                 fail(kFailed, "cannot make " + pngPath + ": install rsvg-convert (librsvg2-bin); " +
                                   svgPath + " was written");
             std::fprintf(stderr,
                          "viapath draw: no PNG: rsvg-convert (librsvg2-bin) is not installed\n");
-        } else {
+        } else if (!json) {
             std::printf("wrote %s\n", pngPath.c_str());
         }
+    }
+    if (json) {
+        Json j;
+        j.beginObject().field("command", "draw").field("file", path).field("svg", svgPath);
+        if (madePng) j.field("png", pngPath);
+        j.field("from", a.node)
+            .field("to", b.node)
+            .field("route_links", static_cast<std::int64_t>(route.linkIds.size()))
+            .field("alternatives", static_cast<std::int64_t>(alternatives.size()))
+            .field("network_links", static_cast<std::int64_t>(links.size()))
+            .endObject();
+        std::printf("%s\n", j.text().c_str());
     }
     return kOk;
 }

@@ -146,14 +146,21 @@ int hierarchyRows(viapath_hierarchy* h, const std::vector<std::int32_t>& sources
 int runMatrix(Args& args) {
     const std::string sourcesPath = args.option("--sources", ""),
                       targetsPath = args.option("--targets", "");
-    const std::string format = args.option("--format", "csv");
+    // --json: the report as JSON. On standard output the matrix is the
+    // report (--format json); written to OUT, a summary object follows it.
+    const bool json = args.flag("--json");
     const std::string out = args.option("-o", "-");
+    const std::string format = args.option("--format", json && out == "-" ? "json" : "csv");
+    if (json && out == "-" && format != "json")
+        fail(kUsage, "--json with the matrix on standard output is --format json; give -o OUT "
+                     "for a " + format + " file and a JSON summary");
     const std::string threadsText = args.option("--threads", "0");
     SearchChoice search(args);
     NodeArguments nodes(args, "");
     const auto& pos = args.positionals(1, 1,
                                        "viapath matrix FILE.topo --sources S --targets T "
-                                       "[--format csv|npy|json|bin] [-o OUT] [--threads N]");
+                                       "[--format csv|npy|json|bin] [-o OUT] [--threads N] "
+                                       "[--json]");
     if (sourcesPath.empty() || targetsPath.empty())
         fail(kUsage,
              "matrix needs --sources S and --targets T (files of node ids or X,Y points, or all)");
@@ -200,9 +207,23 @@ int runMatrix(Args& args) {
                  : matrixFailure(status, out, output->rowsWritten(), sources.size());
     output->finish(complete, failure);
     if (!complete) throw failure;
-    if (out != "-")
+    if (out != "-" && json) {
+        Json j;
+        j.beginObject()
+            .field("command", "matrix")
+            .field("file", path)
+            .field("output", out)
+            .field("format", format)
+            .field("sources", static_cast<std::int64_t>(sources.size()))
+            .field("targets", static_cast<std::int64_t>(targets.size()))
+            .field("rows_written", static_cast<std::int64_t>(output->rowsWritten()))
+            .fieldBool("complete", true)
+            .endObject();
+        std::printf("%s\n", j.text().c_str());
+    } else if (out != "-") {
         std::fprintf(stderr, "wrote %s: %zu x %zu distances (%s)\n", out.c_str(), sources.size(),
                      targets.size(), format.c_str());
+    }
     return kOk;
 }
 
