@@ -272,7 +272,8 @@ bool writeLargeTopology(const char* path) {
 struct Unpressed {
     volatile LONG returned = 0;  // SaveStpFile has returned
     bool hadToPress = false;
-    bool sawOk = false;
+    bool sawCancel = false;  // the worker has started: the template's "OK" is gone
+    bool sawOk = false;      // "OK" after that: the table called complete
 };
 DWORD WINAPI watchWithoutPressing(LPVOID p) {
     Unpressed& u = *static_cast<Unpressed*>(p);
@@ -282,7 +283,10 @@ DWORD WINAPI watchWithoutPressing(LPVOID p) {
         if (f.found) {
             char button[32] = {0};
             GetDlgItemTextA(f.found, VIAPATH_IDC_BUTTON, button, sizeof button);
-            u.sawOk |= std::strcmp(button, "OK") == 0 && IsWindowVisible(f.found);
+            // The dialog shows its template's "OK" until the worker's first
+            // step sets "Cancel"; only an "OK" after that means completion.
+            u.sawCancel |= std::strcmp(button, "Cancel") == 0;
+            u.sawOk |= u.sawCancel && std::strcmp(button, "OK") == 0 && IsWindowVisible(f.found);
         }
         Sleep(1);
     }
