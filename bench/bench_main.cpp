@@ -2,7 +2,8 @@
 //
 //   viapath_bench [--data=DIR] [--out=DIR] [--max-grid-nodes=N] [--reps=N]
 //                 [--only=REGEX] [benchmark flags]
-//   viapath_bench --memory=NETWORK   one memory measurement, one line out
+//   viapath_bench --memory=NETWORK [--memory-path=inslink|oneway|topo|bgl] [--out=DIR]
+//                 one memory measurement (a topology file goes to DIR), one line out
 //   viapath_bench --write-topology=NETWORK --out=DIR   DIR/NETWORK.topo, for the floor hosts
 //   viapath_bench --profile=NETWORK [--repeat=N]   searches only, for callgrind
 //
@@ -38,6 +39,7 @@ struct Options {
     long maxGridNodes = 4000000;
     int reps = 5;
     std::string memory, profile;
+    std::string memoryPath = "inslink";
     int repeat = 20;
     std::string writeTopology;
 };
@@ -302,16 +304,23 @@ void writeTables(const std::vector<NetworkEntry>& networks, const Options& o,
 }
 
 int memoryMode(const Options& o) {
+    LoadPath path = LoadPath::kInsLink;
+    if (!parseLoadPath(o.memoryPath, path)) {
+        std::fprintf(stderr, "no load path %s (inslink, oneway, topo, bgl)\n", o.memoryPath.c_str());
+        return 2;
+    }
     std::vector<NetworkEntry> networks = catalogue(o.dataDir, 4000000);
     networks.push_back(flaLike());
     for (const auto& s : networks) {
         if (s.name != o.memory) continue;
         const RoadNetwork net = s.make();
-        const MemoryFootprint f = measureEngine(net);
-        std::printf("| %s | %d | %zu | %zu | %.1f | %.1f | %.1f | %.1f |\n", net.name.c_str(), net.nodeCount,
-                    net.links.size(), f.arcs, f.rssBytes / 1048576.0, f.peakBytes / 1048576.0,
-                    static_cast<double>(f.rssBytes) / net.nodeCount,
-                    static_cast<double>(f.rssBytes) / static_cast<double>(net.links.size()));
+        const MemoryFootprint f = measureLoad(net, path, o.outDir);
+        const auto mib = [](std::size_t b) { return static_cast<double>(b) / 1048576.0; };
+        std::printf("| %s | %s | %d | %zu | %.1f | %.1f | %.1f | %.1f | %.2f |\n", net.name.c_str(),
+                    o.memoryPath.c_str(), net.nodeCount, f.arcs, mib(f.rssBytes),
+                    static_cast<double>(f.rssBytes) / static_cast<double>(f.arcs), mib(f.loadRssBytes),
+                    mib(f.loadPeakBytes),
+                    static_cast<double>(f.loadPeakBytes) / static_cast<double>(f.loadRssBytes));
         return 0;
     }
     std::fprintf(stderr, "no network %s\n", o.memory.c_str());
@@ -359,7 +368,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string v;
         if (takeOption(argv[i], "--data=", o.dataDir) || takeOption(argv[i], "--out=", o.outDir) ||
-            takeOption(argv[i], "--memory=", o.memory) || takeOption(argv[i], "--profile=", o.profile) ||
+            takeOption(argv[i], "--memory=", o.memory) ||
+            takeOption(argv[i], "--memory-path=", o.memoryPath) || takeOption(argv[i], "--profile=", o.profile) ||
             takeOption(argv[i], "--write-topology=", o.writeTopology))
             continue;
         if (takeOption(argv[i], "--max-grid-nodes=", v)) o.maxGridNodes = std::stol(v);

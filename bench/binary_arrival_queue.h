@@ -68,7 +68,7 @@ public:
         capacity_ = arrivals;
     }
     // An empty queue over these arrays (one at a time).
-    BinaryArrivalQueue open(float) {
+    BinaryArrivalQueue open(float, const float*) {
         return BinaryArrivalQueue(heap_.get(), nodeOf_.get(), capacity_);
     }
 

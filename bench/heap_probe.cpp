@@ -74,7 +74,7 @@ private:
 struct FourAryEntryQueueMemory {
     std::vector<KeyedNode> heap;
     void reserve(std::size_t arrivals) { heap.resize(arrivals); }
-    FourAryEntryQueue open(float) { return FourAryEntryQueue(heap.data()); }
+    FourAryEntryQueue open(float, const float*) { return FourAryEntryQueue(heap.data()); }
 };
 
 // One queue type on the library's arrays and loop.

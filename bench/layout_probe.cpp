@@ -56,7 +56,7 @@ public:
         }
         distance_.resize(n);
         predecessor_.resize(n);
-        search_.reserve(arcs_.size());
+        search_.reserve(n, arcs_.size());
     }
     void run(std::uint32_t source) override {
         const viapath::SearchGraph g{firstOut_.data(), arcs_.data(), distance_.size()};

@@ -34,10 +34,17 @@ bin="$build/bench/viapath_bench"
 
 "$bin" --out="$results" --benchmark_color=false "$@" 2>&1 | tee "$results/run.log"
 
+# One process per measurement: inslink = the records as they are, oneway = two
+# one-way links per two-way record, topo = ReadTopoFile, bgl = Boost.Graph's CSR.
 {
-  echo "| network | nodes | links | arcs | resident MiB | peak MiB | bytes per node | bytes per link |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---:|"
-  for net in rome99 NY BAY fla_like grid_4e6; do "$bin" --memory=$net; done
+  echo "| network | path | nodes | arcs | resident MiB after stp, stps | bytes per arc |" \
+       "resident MiB after the load | peak MiB during it | peak / resident |"
+  echo "|---|---|---:|---:|---:|---:|---:|---:|---:|"
+  for net in NY BAY grid_1e4 grid_1e5 grid_1e6 fla_like grid_4e6; do
+    for path in bgl inslink oneway topo; do
+      "$bin" --memory=$net --memory-path=$path --out="$results"
+    done
+  done
 } > "$results/memory.md"
 cat "$results/memory.md"
 

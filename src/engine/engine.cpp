@@ -48,7 +48,7 @@ bool Engine::addLinks(std::vector<LinkInput>& links) noexcept {
 }
 
 void Engine::reserveSearchRoom(std::size_t nodes, std::size_t arcs) {
-    search_.reserve(arcs);
+    search_.reserve(nodes, arcs);
     forward_.reserve(nodes);
     reverse_.reserve(nodes);
     growModestly(viaRoom_, nodes, [this](std::size_t room) {

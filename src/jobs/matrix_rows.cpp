@@ -22,7 +22,7 @@ struct MatrixInput {
 // once every target is settled.
 struct MatrixWorker {
     explicit MatrixWorker(const MatrixInput& input) : in(input), distance(input.form.nodeCount) {
-        search.reserve(in.form.arcCount());
+        search.reserve(in.form.nodeCount, in.form.arcCount());
     }
     void compute(std::size_t row, float* out) {
         if (in.targets.empty()) return;

@@ -44,7 +44,7 @@ void encodeRow(const TableInput& in, const float* distance, const NodeIndex* pre
 struct Scratch {
     explicit Scratch(const TableInput& input)
         : in(input), distance(input.form.nodeCount), predecessor(input.form.nodeCount) {
-        search.reserve(in.form.arcCount());
+        search.reserve(in.form.nodeCount, in.form.arcCount());
     }
     void compute(std::size_t row, unsigned char* out) {
         search.run(in.form, (*in.order)[row], distance.data(), predecessor.data());
@@ -60,7 +60,7 @@ struct Scratch {
 // row leaves it holding the search from the last source.
 RowsOutcome singleThreaded(const TableInput& in, SearchResults& lastRow, RowSink& sink) {
     ShortestPathSearch search;
-    search.reserve(in.form.arcCount());
+    search.reserve(in.form.nodeCount, in.form.arcCount());
     lastRow.reserve(in.n);
     std::vector<unsigned char> row(in.rowBytes);
     for (std::size_t r = 0; r < in.n; ++r) {
@@ -89,14 +89,16 @@ void finish(ParallelRows& rows, const TableInput& in, SearchResults& lastRow) {
 }
 
 // What one helper allocates of its own: its Scratch (the queue's bucket ring,
-// 16 KiB, lives in it), the search's queue (20 bytes per arc, and the eighth
-// more that its reserve() takes), its two result arrays (8 bytes per node)
-// and its two row slots.
+// 16 KiB, lives in it), the search's queue (20 bytes per arrival it has room
+// for, and the eighth more that its reserve() takes), its two result arrays
+// (8 bytes per node) and its two row slots.
 std::size_t helperScratchBytes(std::size_t nodes, std::size_t arcs, CellKind kind) {
     const std::size_t most = std::numeric_limits<std::size_t>::max() / 4;
-    constexpr std::size_t perArc = ArrivalQueueMemory::kBytesPerArrival;
-    const std::size_t arcBytes = arcs > most / (2 * perArc) ? most
-                                                            : perArc * (arcs + arcs / 8 + 1);
+    constexpr std::size_t perArrival = ArrivalQueueMemory::kBytesPerArrival;
+    const std::size_t arrivals = ArrivalQueueMemory::arrivalsFor(nodes, arcs);
+    const std::size_t arcBytes = arrivals > most / (2 * perArrival)
+                                     ? most
+                                     : perArrival * (arrivals + arrivals / 8 + 1);
     const std::size_t nodeBytes = nodes > most / 24 ? most : (8 + 2 * cellBytes(kind)) * nodes;
     return sizeof(Scratch) + arcBytes + nodeBytes;
 }

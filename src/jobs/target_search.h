@@ -29,8 +29,11 @@ private:
 
 class TargetSearch {
 public:
-    // Scratch for graphs of at most `arcs` arcs; throws std::bad_alloc.
-    void reserve(std::size_t arcs) { queue_.reserve(arcs); }
+    // Scratch for graphs of at most `nodes` nodes and `arcs` arcs; throws
+    // std::bad_alloc.
+    void reserve(std::size_t nodes, std::size_t arcs) {
+        queue_.reserve(ArrivalQueueMemory::arrivalsFor(nodes, arcs));
+    }
     // distance[] (graph.nodeCount long) final at every target: the target's
     // stp distance, or kUnreachedDistance. Needs reserve() first.
     void run(const SearchGraph& graph, NodeIndex source, const TargetSet& targets,

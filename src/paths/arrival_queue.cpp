@@ -21,12 +21,12 @@ void ArrivalQueueMemory::allocate(std::size_t capacity) {
     capacity_ = capacity;
 }
 
-ArrivalQueue ArrivalQueueMemory::open(float typicalArcLength) {
+ArrivalQueue ArrivalQueueMemory::open(float typicalArcLength, const float* distance) {
     // A search that ended early may have left arrivals in the ring.
     used_.fill(0);
     std::uint64_t* const keys = keys_ ? keys_.get() : noKeys_;
     return ArrivalQueue({arrivals_.get(), keys, head_.data(), used_.data(), capacity_},
-                        typicalArcLength);
+                        typicalArcLength, distance);
 }
 
 }  // namespace viapath

@@ -8,11 +8,12 @@
 // order of a distance-sorted list in which every improved node goes after all
 // nodes of its new distance.
 //
-// QueueMemory: open(typical arc length) -> a queue with empty(), push(node,
-// distance), pop(hints) -> {node, distance}, likelyNextCount(), likelyNext(k),
-// as ArrivalQueueMemory and ArrivalQueue. Arcs: typicalArcLength (0 when not
-// known), forEachArc(v, relax(target, length)); queued(v) and upcoming(v),
-// hints that v was queued and is likely settled soon.
+// QueueMemory: open(typical arc length, distance) -> a queue with empty(),
+// push(node, distance), pop(hints) -> {node, distance}, likelyNextCount(),
+// likelyNext(k), as ArrivalQueueMemory and ArrivalQueue.
+// Arcs: typicalArcLength (0 when not known), forEachArc(v, relax(target,
+// length)); queued(v) and upcoming(v), hints that v was queued and is likely
+// settled soon.
 #pragma once
 
 #include <algorithm>
@@ -77,14 +78,15 @@ struct PredecessorTree {
 };
 
 // Fills distance[] (n long) from `source`, and whatever `record` keeps. The
-// queue needs room for one arrival per arc.
+// queue needs room for ArrivalQueueMemory::arrivalsFor(n, arcs) arrivals, or
+// one per arc when it cannot drop superseded ones.
 template <class QueueMemory, class Arcs, class Record>
 void dijkstraRecording(const Arcs& graph, std::size_t n, NodeIndex source, float* distance,
                        Record record, QueueMemory& queueMemory) {
     std::fill(distance, distance + n, kUnreachedDistance);
     record.start(n, source);
     distance[source] = 0.0f;
-    auto queue = queueMemory.open(graph.typicalArcLength);
+    auto queue = queueMemory.open(graph.typicalArcLength, distance);
     // A settled node's improvements, gathered without a branch per arc (which
     // way the test goes follows no pattern) and then queued in arc order, as
     // if each had been queued at once.
@@ -138,7 +140,7 @@ void dijkstraRecording(const Arcs& graph, std::size_t n, NodeIndex source, float
 }
 
 // Fills distance[] and predecessor[] (n long) with the shortest-path tree
-// from `source`. The queue needs room for one arrival per arc.
+// from `source`. The queue needs room as for dijkstraRecording.
 template <class QueueMemory, class Arcs>
 void dijkstra(const Arcs& graph, std::size_t n, NodeIndex source, float* distance,
               NodeIndex* predecessor, QueueMemory& queueMemory) {

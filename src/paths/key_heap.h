@@ -13,7 +13,8 @@ namespace viapath {
 template <int kStep>
 class KeyHeap {
 public:
-    explicit KeyHeap(std::uint64_t* root) : root_(root) {}
+    // A heap of the `size` keys already laid out as one at `root`.
+    explicit KeyHeap(std::uint64_t* root, std::size_t size = 0) : root_(root), size_(size) {}
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
     std::uint64_t top() const { return at(1); }

@@ -15,10 +15,12 @@ namespace viapath {
 
 class ShortestPathSearch {
 public:
-    // Sizes the scratch for searches over graphs of at most `arcs` arcs
-    // (list entries), with an eighth to spare. Throws std::bad_alloc with the
-    // scratch still valid for its old size.
-    void reserve(std::size_t arcs) { queue_.reserve(arcs); }
+    // Sizes the scratch for searches over graphs of at most `nodes` nodes and
+    // `arcs` arcs (list entries), with an eighth to spare. Throws
+    // std::bad_alloc with the scratch still valid for its old size.
+    void reserve(std::size_t nodes, std::size_t arcs) {
+        queue_.reserve(ArrivalQueueMemory::arrivalsFor(nodes, arcs));
+    }
 
     // Fill distance[] and predecessor[] (both nodeCount long) with the
     // shortest-path tree from `source`. Need reserve() for the arcs first;
@@ -40,8 +42,6 @@ public:
     }
 
 private:
-    // At most one arrival per arc: an arc improves its target only when its
-    // own node is settled, and that happens once.
     ArrivalQueueMemory queue_;
 };
 

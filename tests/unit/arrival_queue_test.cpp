@@ -62,7 +62,8 @@ void checkAgainstModel(ArrivalQueueMemory& memory, const QueueCase& c, std::uint
     EXPECT_TRUE(queue.empty()) << c.name;
 }
 
-TEST(ArrivalQueue, PopsInDistanceThenArrivalOrder) {
+// Bucket widths and pushes of every kind the queue must order alike.
+std::vector<QueueCase> queueCases() {
     const auto nearby = [](std::mt19937& r) { return static_cast<float>(r() % 1000 + 1); };
     const auto withTies = [](std::mt19937& r) { return static_cast<float>(r() % 3); };
     const auto fractions = [](std::mt19937& r) {
@@ -75,7 +76,7 @@ TEST(ArrivalQueue, PopsInDistanceThenArrivalOrder) {
     const auto anyScale = [](std::mt19937& r) {
         return std::ldexp(1.0f, static_cast<int>(r() % 200) - 100);
     };
-    const QueueCase cases[] = {
+    return {
         {"lengths near the typical one", 500.0f, nearby},
         {"many equal distances", 1.0f, withTies},
         {"zero lengths only", 1.0f, [](std::mt19937&) { return 0.0f; }},
@@ -90,10 +91,77 @@ TEST(ArrivalQueue, PopsInDistanceThenArrivalOrder) {
              return static_cast<float>(r() % 1000) * 1e12f;
          }},
     };
+}
+
+TEST(ArrivalQueue, PopsInDistanceThenArrivalOrder) {
     ArrivalQueueMemory memory;
     memory.reserve(30000);
-    for (const QueueCase& c : cases)
+    for (const QueueCase& c : queueCases())
         for (std::uint32_t seed = 1; seed <= 3; ++seed) checkAgainstModel(memory, c, seed, 20000);
+}
+
+// Pushes as a search makes them over `nodes` nodes, each an improvement of
+// its node's distance, until every node is settled, into room for fewer
+// arrivals than that: the queue must drop superseded arrivals to go on, and
+// the current ones must still come out in (distance, arrival) order, as the
+// model keeps them. Returns the pushes made.
+std::size_t checkImprovementsAgainstModel(ArrivalQueueMemory& memory, const QueueCase& c,
+                                          std::uint32_t seed, std::size_t nodes) {
+    std::mt19937 random(seed);
+    std::vector<float> distance(nodes, std::numeric_limits<float>::infinity());
+    std::vector<bool> settled(nodes, false);
+    std::vector<std::uint32_t> current(nodes);  // the model's arrival of each node
+    ArrivalQueue queue = memory.open(c.typicalArcLength, distance.data());
+    std::set<std::pair<float, std::uint32_t>> model;  // current (distance, arrival)
+    std::vector<NodeIndex> nodeOf;
+    float last = 0.0f;
+    for (std::size_t popped = 0; popped < nodes;) {
+        for (std::size_t k = 0, burst = 1 + random() % 16; k < burst; ++k) {
+            const auto node = static_cast<NodeIndex>(random() % nodes);
+            const float candidate = last + c.step(random);
+            if (settled[node] || !(candidate < distance[node])) continue;
+            if (distance[node] != std::numeric_limits<float>::infinity())
+                model.erase({distance[node], current[node]});
+            distance[node] = candidate;
+            current[node] = static_cast<std::uint32_t>(nodeOf.size());
+            model.emplace(candidate, current[node]);
+            nodeOf.push_back(node);
+            queue.push(node, candidate);
+        }
+        if (model.empty()) continue;
+        const auto expected = *model.begin();
+        model.erase(model.begin());
+        ArrivalQueue::Entry got{};
+        do {  // skipping superseded arrivals, as a search does
+            EXPECT_FALSE(queue.empty()) << c.name << " pop " << popped;
+            if (queue.empty()) return nodeOf.size();
+            got = queue.pop(NoHints{});
+        } while (got.distance != distance[got.node]);
+        EXPECT_EQ(got.node, nodeOf[expected.second]) << c.name << " pop " << popped;
+        EXPECT_EQ(got.distance, expected.first) << c.name << " pop " << popped;
+        if (got.node != nodeOf[expected.second]) return nodeOf.size();
+        settled[got.node] = true;
+        last = got.distance;
+        ++popped;
+    }
+    while (!queue.empty()) {
+        const ArrivalQueue::Entry left = queue.pop(NoHints{});
+        EXPECT_NE(left.distance, distance[left.node]) << c.name << ": a current arrival left over";
+    }
+    return nodeOf.size();
+}
+
+TEST(ArrivalQueue, DropsOnlySupersededArrivalsWhenItsRoomRunsOut) {
+    constexpr std::size_t kNodes = 1000;
+    ArrivalQueueMemory memory;
+    memory.reserve(1050);
+    ASSERT_LT(memory.capacity(), 1200u);
+    std::size_t runs = 0, ranOut = 0;
+    for (const QueueCase& c : queueCases())
+        for (std::uint32_t seed = 1; seed <= 3; ++seed, ++runs)
+            ranOut += checkImprovementsAgainstModel(memory, c, seed, kNodes) > memory.capacity();
+    // Only lengths of zero leave nothing to improve.
+    EXPECT_GE(ranOut, runs - 3);
 }
 
 // A search that ends early (the matrix's, once its targets are settled)

@@ -354,5 +354,41 @@ TEST(Differential, DistancesBeyondTheBucketRingAgreeWithTheModel) {
     }
 }
 
+// Dense networks whose searches improve most nodes several times: far more
+// arrivals than the queue has room for (one and a half per node), so that it
+// drops superseded ones, in the middle of searches, many times over.
+// One such network from `seed`, and four searches compared.
+void checkSearchesOutgrowingTheQueue(unsigned long seed) {
+    std::mt19937 rng(seed);
+    Engine engine;
+    reference::Engine model;
+    const int nodes = 150 + static_cast<int>(rng() % 100);
+    const bool twoWay = seed % 2 == 0;
+    // Lengths falling with the distance from the node's own: a search
+    // reaches most nodes first over long links, then over ever shorter.
+    for (int l = 0; l < nodes * 40; ++l) {
+        const auto a = static_cast<std::int32_t>(rng() % nodes);
+        const auto b = static_cast<std::int32_t>(rng() % nodes);
+        const double spread = 1000.0 / (1 + std::abs(a - b));
+        const double length = rng() % 9 == 0 ? 1.0 : spread * (1 + rng() % 4);
+        const std::int32_t direction = twoWay ? 0 : static_cast<std::int32_t>(rng() % 3) - 1;
+        ASSERT_TRUE(linkBoth(engine, model, l, a, b, length, direction));
+    }
+    const std::vector<std::int32_t> ids = reference::modelNodeIds(model);
+    for (int q = 0; q < 4; ++q) {
+        const std::int32_t a = ids[rng() % ids.size()];
+        const std::int32_t b = ids[rng() % ids.size()];
+        ASSERT_TRUE(q % 2 == 1 ? engine.stps(a, b) : engine.stp(a));
+        ASSERT_TRUE(q % 2 == 1 ? model.stps(a, b) : model.stp(a));
+        const std::string d = reference::compareAnswers(engine, model, ids);
+        ASSERT_TRUE(d.empty()) << "seed " << seed << " query " << q << ": " << d;
+    }
+}
+
+TEST(Differential, SearchesThatOutgrowTheQueueRoomAgreeWithTheModel) {
+    const auto base = static_cast<unsigned long>(envNumber("VIAPATH_DIFF_SEED", kDefaultSeed));
+    for (unsigned long i = 0; i < 6; ++i) checkSearchesOutgrowingTheQueue(base * 15485863 + i);
+}
+
 }  // namespace
 }  // namespace viapath

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <optional>
@@ -239,7 +240,8 @@ TEST(TableExportThreads, HelpersAreBoundedByTheirScratch) {
         };
         const double once = helperBytes(one), twice = helperBytes(two);
         const double growing = twice - once, fixed = once - growing;
-        ASSERT_GT(growing, 20.0 * arcs);
+        // The queue's room, bounded by the arcs or by 1.5 arrivals per node.
+        ASSERT_GT(growing, 20.0 * std::min(arcs, nodes + nodes / 2));
         ASSERT_GE(fixed, 0.0);
         for (unsigned k : {1u, 2u, 5u, 8u}) {
             const double budget = static_cast<double>(kRowHelperScratchBudget) / (k + 0.5);
@@ -249,8 +251,12 @@ TEST(TableExportThreads, HelpersAreBoundedByTheirScratch) {
             EXPECT_EQ(rowThreadCount(0, n, m, kind), k)
                 << k << " helpers of " << growing << " bytes per copy and " << fixed;
         }
-        EXPECT_EQ(rowThreadCount(0, nodes, kRowHelperScratchBudget, kind), 1u);
-        EXPECT_EQ(rowThreadCount(0, nodes, std::numeric_limits<std::size_t>::max(), kind), 1u);
+        // Arcs beyond any budget on few nodes: the nodes bound the queue, and
+        // all eight fit; nodes beyond it leave the worker alone.
+        const std::size_t most = std::numeric_limits<std::size_t>::max();
+        EXPECT_EQ(rowThreadCount(0, nodes, most, kind), 8u);
+        EXPECT_EQ(rowThreadCount(0, kRowHelperScratchBudget, kRowHelperScratchBudget, kind), 1u);
+        EXPECT_EQ(rowThreadCount(0, most, most, kind), 1u);
     }
 }
 
