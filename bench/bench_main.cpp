@@ -306,7 +306,8 @@ void writeTables(const std::vector<NetworkEntry>& networks, const Options& o,
 int memoryMode(const Options& o) {
     LoadPath path = LoadPath::kInsLink;
     if (!parseLoadPath(o.memoryPath, path)) {
-        std::fprintf(stderr, "no load path %s (inslink, oneway, topo, bgl)\n", o.memoryPath.c_str());
+        std::fprintf(stderr, "no load path %s (inslink, oneway, topo, bgl)\n",
+                     o.memoryPath.c_str());
         return 2;
     }
     std::vector<NetworkEntry> networks = catalogue(o.dataDir, 4000000);

@@ -49,8 +49,9 @@ void takeStage(std::size_t base, std::size_t& rss, std::size_t& peak) {
 struct Weight {
     float w;
 };
-using CsrGraph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, Weight,
-                                                    boost::no_property, std::uint32_t, std::uint32_t>;
+using CsrGraph =
+    boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, Weight,
+                                       boost::no_property, std::uint32_t, std::uint32_t>;
 
 std::vector<LinkCall> oneWayLinks(const RoadNetwork& net) {
     std::vector<LinkCall> out;

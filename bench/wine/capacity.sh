@@ -19,8 +19,9 @@ sides=("$@")
 mkdir -p "$scratch"
 flags=()
 [ "${LAA:-0}" = 1 ] && flags+=(-Wl,--large-address-aware)
-g++ -O2 -std=c++17 -I "$root/bench" -o "$scratch/writer" "$root/bench/wine/capacity_host.cpp" -ldl
-i686-w64-mingw32-g++-posix -O2 -std=c++17 -static "${flags[@]}" -I "$root/bench" \
+g++ -O2 -std=c++17 -I "$root/bench" -I "$root/include" -o "$scratch/writer" \
+  "$root/bench/wine/capacity_host.cpp" -ldl
+i686-w64-mingw32-g++-posix -O2 -std=c++17 -static "${flags[@]}" -I "$root/bench" -I "$root/include" \
   -o "$scratch/capacity_host.exe" "$root/bench/wine/capacity_host.cpp"
 cp "$dll" "$scratch/viapath.dll"
 note=""; [ "${LAA:-0}" = 1 ] && note=", host large-address-aware"
@@ -28,8 +29,9 @@ echo "| grid side | arcs | outcome$note |"
 echo "|---:|---:|---|"
 for s in "${sides[@]}"; do
   "$scratch/writer" write "$s" "$s" "$scratch/grid.topo"
-  out=$(cd "$scratch" && WINEDEBUG=-all wine capacity_host.exe load viapath.dll grid.topo "$s" "$s" \
-        2>/dev/null | tr -d '\r' | tail -1 || true)
+  out=$(cd "$scratch" &&
+        WINEDEBUG=-all wine capacity_host.exe load viapath.dll grid.topo "$s" "$s" 2>/dev/null |
+        tr -d '\r' | tail -1 || true)
   echo "| $s | $((4 * s * (s - 1))) | $out |"
 done
 rm -f "$scratch/grid.topo"
