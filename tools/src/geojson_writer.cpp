@@ -26,6 +26,12 @@ void GeoJsonCollection::line(const std::vector<std::int32_t>& nodes,
             position_(nodes[k + 1], b.first, b.second);
             shapes_->append(links[k], a, b, points);
         }
+        // A route from a node to itself has no link to follow: it stays put.
+        if (points.empty() && !nodes.empty()) {
+            std::pair<double, double> at;
+            position_(nodes[0], at.first, at.second);
+            points.push_back(at);
+        }
         if (points.size() == 1) points.push_back(points[0]);
         for (const auto& p : points) json_.beginArray().exact(p.first).exact(p.second).endArray();
     } else {

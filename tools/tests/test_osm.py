@@ -231,6 +231,18 @@ def check_route(extract, answer, osm_of, link_ways, records, name):
           (name, nodes[:3], answer["length"], total))
 
 
+def test_geojson_along_shapes():
+    # A LineString needs two positions, with shapes as without: a route that
+    # stays at its node, and one that runs from A to B along the roads.
+    _, topo, _, _, records = convert(fixture("oneway.osm"), "foot")
+    a, b = records[0][1], records[0][2]
+    for end in (a, b):
+        g = run_json("route", topo, a, end, "--format", "geojson")
+        line = g["features"][0]["geometry"]["coordinates"]
+        check(len(line) >= 2 and (end != a or line[0] == line[-1]),
+              "route %d -> %d as GeoJSON: %r" % (a, end, line))
+
+
 def test_info():
     # Hand-worked strongly connected components: (file, profile, components, largest).
     cases = [("roundabout.osm", "car", 1, 4), ("oneway.osm", "car", 5, 2),
@@ -305,6 +317,7 @@ test_one_way_rules()
 test_roundabout()
 test_clipped()
 test_maxspeed()
+test_geojson_along_shapes()
 test_info()
 test_sidecars_refused()
 test_bad_input()
