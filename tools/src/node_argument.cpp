@@ -36,6 +36,14 @@ NodeArguments::NodeArguments(Args& args, std::string topoPath)
     if (!metricOverride_.empty() && metricOverride_ != "planar" &&
         metricOverride_ != "great-circle")
         fail(kUsage, "--metric is planar or great-circle, not " + metricOverride_);
+    const std::string maxSnap = args.option("--max-snap", "");
+    if (!maxSnap.empty() && (!parseDouble(maxSnap, maxSnapOption_) || !(maxSnapOption_ >= 0)))
+        fail(kUsage, "--max-snap is a distance of 0 (no limit) or more, not " + maxSnap);
+}
+
+double NodeArguments::maxSnap() const {
+    if (maxSnapOption_ >= 0) return maxSnapOption_;
+    return kind_ == 1 ? 1000 : 0;
 }
 
 bool parsePoint(const std::string& text, double& x, double& y) {
@@ -100,6 +108,12 @@ NodeChoice NodeArguments::snap(const std::string& text, const char* which) {
     c.metric = kind_ == 1 ? "great-circle metres" : "planar";
     if (viapath_nearest_node(c.x, c.y, &c.node, &c.distance) != VIAPATH_OK)
         fail(kFailed, std::string("cannot snap ") + text + " to a node: " + viapath_last_error());
+    const double limit = maxSnap();
+    if (limit > 0 && c.distance > limit)
+        fail(kFailed, std::string(which) + " " + text + " is " + formatFloat(c.distance) +
+                          (kind_ == 1 ? " m" : " planar units") + " from the nearest node (" +
+                          std::to_string(c.node) + "), beyond --max-snap " +
+                          formatFloat(limit) + "; give a larger --max-snap, or 0 for no limit");
     if (c.node == 0)
         fail(kUsage, std::string(which) + " " + text +
                          " is nearest to node 0, which pi and pv reserve; renumber node 0 in the "

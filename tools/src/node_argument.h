@@ -22,7 +22,7 @@ struct NodeChoice {
 
 class NodeArguments {
 public:
-    // Takes --metric planar|great-circle from args.
+    // Takes --metric planar|great-circle and --max-snap D from args.
     NodeArguments(Args& args, std::string topoPath);
     void setTopology(const std::string& topoPath) { topoPath_ = topoPath; }
     // which: "A", "B" or a like name for messages. Throws Failure.
@@ -30,11 +30,16 @@ public:
     // Loads the coordinates (once); false when the network has no sidecar.
     bool loadCoords(bool required);
     bool lonLat() const { return kind_ == 1; }
+    // The farthest a point may snap, in the snapping distance's unit; 0 is no
+    // limit. Unless --max-snap says otherwise: 1000 for great-circle metres,
+    // none for planar units (their scale is the data's own). After loadCoords.
+    double maxSnap() const;
 
 private:
     NodeChoice snap(const std::string& text, const char* which);
     std::string topoPath_;
     std::string metricOverride_;
+    double maxSnapOption_ = -1;  // -1 not given
     int kind_ = -1;  // -1 not loaded yet
 };
 

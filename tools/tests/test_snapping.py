@@ -6,6 +6,7 @@ spread; through route (node and distance) and matrix (a source per point)."""
 import math
 import os
 import random
+import re
 import shutil
 
 from coords_support import *
@@ -49,7 +50,8 @@ def check_kind(tmp, kind):
     points = queries(kind, rnd, 200)
 
     pairs = write(os.path.join(tmp, kind + ".pairs"), "".join("@%r,%r %d\n" % (p + (ids[0],)) for p in points))
-    status, out, err = run("route", topo, "--pairs", pairs, "--json")
+    # Far points too: no snapping limit here.
+    status, out, err = run("route", topo, "--pairs", pairs, "--json", "--max-snap", "0")
     answers = [json.loads(line) for line in out.splitlines()]
     check(status == 0 and len(answers) == len(points), "%s: every point routed: %d %r" % (kind, status, err))
     for o, p in zip(answers, points):
@@ -60,7 +62,8 @@ def check_kind(tmp, kind):
 
     sources = write(os.path.join(tmp, kind + ".points"), "".join("%r,%r\n" % p for p in points))
     targets = write(os.path.join(tmp, kind + ".targets"), "%d\n" % ids[-1])
-    status, out, err = run("matrix", topo, "--sources", sources, "--targets", targets)
+    status, out, err = run("matrix", topo, "--sources", sources, "--targets", targets,
+                           "--max-snap", "0")
     rows = out.splitlines()[1:]
     check(status == 0 and len(rows) == len(points), "%s: matrix of points: %d %r" % (kind, status, err))
     for row, p in zip(rows, points):
@@ -77,7 +80,43 @@ def check_point_text(tmp):
         check(status == 0 and out.startswith("A " + shown), "point %s shown as %r: %r %r" % (typed, shown, out, err))
 
 
+def check_limit(tmp):
+    """--max-snap and its defaults: 1000 m for longitude/latitude, none for
+    planar; a point beyond the limit is refused naming it and its distance."""
+    for kind, coords in [(0, {1: (0.0, 0.0), 2: (10.0, 0.0)}), (1, {1: (0.0, 0.0), 2: (0.1, 0.0)})]:
+        topo = write_topo(os.path.join(tmp, "lim%d.topo" % kind), [(1, 1, 2, 1.0, 0)])
+        write_coords(os.path.join(tmp, "lim%d.coords" % kind), kind, coords)
+        lonlat = kind == 1
+        # (point, options, snapped?)
+        cases = [((0.005, 0.0), [], True),       # 556 m or 0.005 units
+                 ((0.0, 0.02), [], not lonlat),  # 2224 m: beyond the lon/lat default
+                 ((0.0, 0.02), ["--max-snap", "3000"], True),
+                 ((0.0, 0.02), ["--max-snap", "0"], True),
+                 ((0.005, 0.0), ["--max-snap", "0.001"], False),
+                 ((1e9, 1e9), [], not lonlat)]
+        if lonlat:
+            cases[-1] = ((100.0, 80.0), [], False)
+        for (x, y), options, snapped in cases:
+            point = "@%r,%r" % (x, y)
+            d = distance((x, y), coords[1], lonlat)
+            for command in (["route", topo, point, "2", "--json"], ["reach", topo, point, "--within", "5"]):
+                status, out, err = run(*(command + options))
+                what = "kind %d %s %s %s: %d %r" % (kind, command[0], point, options, status, err)
+                if snapped:
+                    check(status == 0, what)
+                    if command[0] == "route":
+                        got = json.loads(out)["snapped"]["from"]["distance"]
+                        check(abs(got - d) <= 1e-6 * max(1.0, d), "%s: distance %r" % (what, got))
+                else:
+                    said = re.search(re.escape(point) + r" is ([0-9.e+]+) ", err)
+                    check(status == 1 and said and "--max-snap" in err, what)
+                    check(said and abs(float(said.group(1)) - d) <= 1e-3 * d, "%s: distance named" % what)
+    status, out, err = run("route", topo, "@0,0", "2", "--max-snap", "-1")
+    check(status == 2 and "--max-snap" in err, "negative --max-snap refused: %d %r" % (status, err))
+
+
 tmp = workdir()
+check_limit(tmp)
 check_point_text(tmp)
 for kind in ("planar", "lonlat"):
     check_kind(tmp, kind)

@@ -62,7 +62,6 @@ int runServe(Args& args) {
         fail(kUsage, "--weight is distance (metres) or time (seconds), not " + weight);
     service.weight = weight == "time" ? serve::Weight::Time : serve::Weight::Distance;
     service.speed = decimal(args, "--speed", "50", 0.001) / 3.6;
-    const std::string maxSnap = args.option("--max-snap", "");
     serve::Limits& limits = service.limits;
     limits.tableCoordinates = static_cast<std::size_t>(number(args, "--max-table", 100, 1, 10000));
     limits.routeCoordinates = static_cast<std::size_t>(number(args, "--max-route", 500, 2, 10000));
@@ -74,15 +73,7 @@ int runServe(Args& args) {
     const LoadedNetwork net = loadNetwork("serve", path, Keep::Links);
     nodes.setTopology(path);
     nodes.loadCoords(true);
-    if (maxSnap.empty()) {
-        // Metres for longitude/latitude; a planar network's unit is its own.
-        service.maxSnap = nodes.lonLat() ? 1000 : 0;
-    } else {
-        double v = 0;
-        if (!parseDouble(maxSnap, v) || !(v >= 0))
-            fail(kUsage, "--max-snap is a distance of 0 (no limit) or more, not " + maxSnap);
-        service.maxSnap = v;
-    }
+    service.maxSnap = nodes.maxSnap();
     const serve::NetworkView view(net.links, nodes.lonLat(), path);
     search.choose("serve", path);
     const std::chrono::milliseconds wait(waitMs);
