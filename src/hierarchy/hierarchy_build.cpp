@@ -14,8 +14,8 @@ namespace {
 
 // Witness searches settle this many nodes at most: fewer while estimating a
 // priority, where a missed witness only makes the estimate pessimistic.
-constexpr unsigned kEstimateSettled = 60;
-constexpr unsigned kContractSettled = 400;
+constexpr unsigned kEstimateSettled = 10;
+constexpr unsigned kContractSettled = 150;
 constexpr std::size_t kChunk = 64;
 
 struct Shortcut {
