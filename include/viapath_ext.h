@@ -230,7 +230,8 @@ VIAPATH_API int VIAPATH_CALL viapath_net_node_coords(viapath_network* net, int32
 VIAPATH_API int VIAPATH_CALL viapath_node_coords(int32_t node, double* x, double* y);
 
 /* The node with coordinates nearest to (x, y) by the coordinates' kind (ties:
- * the smaller id), and its distance. VIAPATH_E_NO_COORDS when none has any. */
+ * the smaller id), and its distance. Only nodes in the network are answers
+ * (coordinates may name others). VIAPATH_E_NO_COORDS when none has any. */
 VIAPATH_API int VIAPATH_CALL viapath_net_nearest_node(viapath_network* net, double x, double y,
                                                       int32_t* node, double* distance);
 VIAPATH_API int VIAPATH_CALL viapath_nearest_node(double x, double y, int32_t* node,

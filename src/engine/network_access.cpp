@@ -34,7 +34,11 @@ SearchFormGuard::SearchFormGuard(viapath_network& net, bool reverseToo) noexcept
 
 SnapIndexGuard::SnapIndexGuard(viapath_network& net) noexcept : lock_(net.layout) {
     try {
-        net.coordinates.prepareIndex();
+        const NodeIds& nodes = net.engine.network().nodes();
+        // Before any link, coordinates alone are the answers.
+        CoordinateStore::Membership inNetwork;
+        if (nodes.size() > 0) inNetwork = [&](std::int32_t id) { return nodes.find(id) != kNoNode; };
+        net.coordinates.prepareIndex(inNetwork, generationOf(net));
         lock_.unlock();
     } catch (...) {
     }

@@ -27,6 +27,7 @@ int statusOf(GeoStatus status) {
         case GeoStatus::kNoNode:
             return VIAPATH_E_NO_NODE;
         case GeoStatus::kNoCoordinates:
+        case GeoStatus::kNoNetworkNode:
             return VIAPATH_E_NO_COORDS;
         case GeoStatus::kBadFormat:
             return VIAPATH_E_FORMAT;
@@ -99,6 +100,8 @@ int nearestNode(CoordinateStore& store, double x, double y, std::int32_t* node,
         const GeoStatus status = store.nearest(x, y, found, d);
         if (status == GeoStatus::kNoCoordinates)
             return fail(VIAPATH_E_NO_COORDS, "no node has coordinates");
+        if (status == GeoStatus::kNoNetworkNode)
+            return fail(VIAPATH_E_NO_COORDS, "no node of the network has coordinates");
         if (status != GeoStatus::kOk)
             return fail(statusOf(status), "not a point of the coordinates' kind");
         *node = found;

@@ -100,31 +100,43 @@ GeoStatus CoordinateStore::get(std::int32_t node, double& x, double& y) const {
     return GeoStatus::kOk;
 }
 
-void CoordinateStore::buildIndex() {
+void CoordinateStore::buildIndex(const Membership& member) {
+    std::vector<std::int32_t> ids;
+    std::vector<double> xs, ys;
+    for (std::size_t i = 0; i < ids_.size(); ++i) {
+        if (member && !member(ids_[i])) continue;
+        ids.push_back(ids_[i]);
+        xs.push_back(x_[i]);
+        ys.push_back(y_[i]);
+    }
     if (kind_ == CoordKind::kPlanar) {
-        std::vector<KdTree<2>::Point> points(ids_.size());
-        for (std::size_t i = 0; i < ids_.size(); ++i) points[i] = {x_[i], y_[i]};
-        planar_.build(std::move(points), ids_);
+        std::vector<KdTree<2>::Point> points(ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) points[i] = {xs[i], ys[i]};
+        planar_.build(std::move(points), std::move(ids));
         sphere_ = KdTree<3>();
     } else {
-        std::vector<KdTree<3>::Point> points(ids_.size());
-        for (std::size_t i = 0; i < ids_.size(); ++i) points[i] = unitVector(x_[i], y_[i]);
-        sphere_.build(std::move(points), ids_);
+        std::vector<KdTree<3>::Point> points(ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) points[i] = unitVector(xs[i], ys[i]);
+        sphere_.build(std::move(points), std::move(ids));
         planar_ = KdTree<2>();
     }
+    indexX_.swap(xs);
+    indexY_.swap(ys);
+    prepared_ = false;
     indexCurrent_ = true;
 }
 
 GeoStatus CoordinateStore::nearest(double x, double y, std::int32_t& node, double& distance) {
     if (!valid(x, y, static_cast<int>(kind_))) return GeoStatus::kBadArgument;
     if (ids_.empty()) return GeoStatus::kNoCoordinates;
-    if (!indexCurrent_) buildIndex();
+    if (!indexCurrent_) buildIndex(nullptr);
+    if (indexX_.empty()) return GeoStatus::kNoNetworkNode;
     std::size_t at;
     if (kind_ == CoordKind::kPlanar) {
-        at = planar_.nearest({x, y}, PlanarMetric{x_, y_}, distance);
+        at = planar_.nearest({x, y}, PlanarMetric{indexX_, indexY_}, distance);
         node = planar_.id(at);
     } else {
-        at = sphere_.nearest(unitVector(x, y), SphereMetric{x_, y_, x, y}, distance);
+        at = sphere_.nearest(unitVector(x, y), SphereMetric{indexX_, indexY_, x, y}, distance);
         node = sphere_.id(at);
     }
     return GeoStatus::kOk;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -32,10 +33,18 @@ public:
     GeoStatus get(std::int32_t node, double& x, double& y) const;
     GeoStatus nearest(double x, double y, std::int32_t& node, double& distance);
     // Builds the spatial index now when a change made it old, so that the
-    // next nearest() calls only read it (queries from several threads).
-    // Throws std::bad_alloc.
-    void prepareIndex() {
-        if (!indexCurrent_) buildIndex();
+    // next nearest() calls only read it (queries from several threads). It
+    // holds only the nodes `member` accepts (those of the network: a
+    // coordinate of a node that is not in it is never an answer; an empty
+    // `member`: every node); a new `generation` of the network builds it
+    // again. Throws std::bad_alloc.
+    using Membership = std::function<bool(std::int32_t)>;
+    void prepareIndex(const Membership& member, std::uint64_t generation) {
+        if (!indexCurrent_ || !prepared_ || generation != indexGeneration_) {
+            buildIndex(member);
+            prepared_ = true;
+            indexGeneration_ = generation;
+        }
     }
     // The most ids that share one bucket of the id map (for checks of its
     // spread against prepared ids).
@@ -43,7 +52,7 @@ public:
 
 private:
     static bool valid(double x, double y, int kind);
-    void buildIndex();
+    void buildIndex(const Membership& member);
 
     CoordKind kind_ = CoordKind::kPlanar;
     // Ids come from outside: keyed, so that none can be chosen to share a bucket.
@@ -52,6 +61,10 @@ private:
     std::vector<double> x_, y_;
 
     bool indexCurrent_ = false;
+    bool prepared_ = false;  // built by prepareIndex, for indexGeneration_
+    std::uint64_t indexGeneration_ = 0;
+    // The coordinates and ids the index holds, by the index's own positions.
+    std::vector<double> indexX_, indexY_;
     KdTree<2> planar_;
     KdTree<3> sphere_;
 };

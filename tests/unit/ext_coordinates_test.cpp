@@ -253,6 +253,45 @@ TEST(CoordinatesFile, ThroughTheLibrary) {
     EXPECT_EQ(x.viapath_set_coords(ids, lon, lat, -1, 0), VIAPATH_E_ARGUMENT);
 }
 
+// Coordinates may name nodes that the network lacks: those are never the
+// answer, and a node that joins the network later becomes one.
+TEST(Coordinates, SnapsOnlyToNodesOfTheNetwork) {
+    ExtLibrary x;
+    ASSERT_TRUE(x.open());
+    const std::int32_t ids[] = {1, 2, 3, 999};
+    const double cx[] = {0, 10, 4, 5}, cy[] = {0, 0, 0, 0};
+    ASSERT_EQ(x.viapath_set_coords(ids, cx, cy, 4, VIAPATH_COORDS_PLANAR), VIAPATH_OK);
+    ASSERT_TRUE(x.InsLink(1, 1, 2, 1.0, VIAPATH_BOTH_WAYS));
+    struct Case {
+        double x;
+        std::int32_t node;
+        double distance;
+    } before[] = {{5, 1, 5}, {6, 2, 4}, {4.5, 1, 4.5}}, after[] = {{5, 3, 1}, {4.5, 3, 0.5}, {8, 2, 2}};
+    std::int32_t node = 0;
+    double d = 0;
+    for (const Case& c : before) {
+        ASSERT_EQ(x.viapath_nearest_node(c.x, 0, &node, &d), VIAPATH_OK);
+        EXPECT_EQ(node, c.node) << c.x;
+        EXPECT_EQ(d, c.distance) << c.x;
+    }
+    ASSERT_TRUE(x.InsLink(2, 2, 3, 1.0, VIAPATH_BOTH_WAYS));
+    for (const Case& c : after) {
+        ASSERT_EQ(x.viapath_nearest_node(c.x, 0, &node, &d), VIAPATH_OK);
+        EXPECT_EQ(node, c.node) << c.x;
+        EXPECT_EQ(d, c.distance) << c.x;
+    }
+    // A network none of whose nodes has coordinates.
+    const std::int32_t far[] = {7};
+    ASSERT_EQ(x.viapath_set_coords(far, cx, cy, 1, VIAPATH_COORDS_PLANAR), VIAPATH_OK);
+    viapath_network* net = x.viapath_network_create();
+    ASSERT_NE(net, nullptr);
+    ASSERT_TRUE(x.viapath_net_ins_link(net, 1, 1, 2, 1.0, VIAPATH_BOTH_WAYS));
+    ASSERT_EQ(x.viapath_net_set_coords(net, far, cx, cy, 1, VIAPATH_COORDS_PLANAR), VIAPATH_OK);
+    EXPECT_EQ(x.viapath_net_nearest_node(net, 0, 0, &node, &d), VIAPATH_E_NO_COORDS);
+    EXPECT_EQ(std::string(x.viapath_last_error()), "no node of the network has coordinates");
+    x.viapath_network_destroy(net);
+}
+
 TEST(CoordinatesFile, EmptyLibraryHasNoCoordinates) {
     ExtLibrary x;
     ASSERT_TRUE(x.open());

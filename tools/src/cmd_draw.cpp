@@ -227,9 +227,12 @@ int runDraw(Args& args) {
         refuseOverwritingInput(input, svgPath);
         if (wantsPng || png) refuseOverwritingInput(input, pngPath);
     }
+    nodes.check(pos[1], "A");
+    nodes.check(pos[2], "B");
+    // The network drawn around the routes, before snapping: a point snaps
+    // only to a node of it.
+    const LoadedNetwork net = loadNetwork("draw", path, Keep::Links);
     const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
-    const LoadedNetwork net =
-        loadNetwork("draw", path, Keep::Links);  // the network drawn around the routes
     nodes.loadCoords(true);
 
     const ViaAnswer via = rankVia(net.report.nodes, path, a.node, b.node, k > 0 ? k : 1, false);

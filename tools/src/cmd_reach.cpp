@@ -65,8 +65,10 @@ int runReach(Args& args) {
         fail(kUsage, "reach needs --within D, a distance of 0 or more (in the links' unit)");
     const std::string path = pos[0];
     nodes.setTopology(path);
-    const NodeChoice a = nodes.resolve(pos[1], "A");
+    nodes.check(pos[1], "A");
+    // The network before snapping: a point snaps only to a node of it.
     const LoadedNetwork net = loadNetwork("reach", path, Keep::Links);
+    const NodeChoice a = nodes.resolve(pos[1], "A");
     const BoundedSearch search(net.links);
     if (!search.hasNode(a.node))
         fail(kNoSuchNode, "node " + std::to_string(a.node) + " is not in " + path);

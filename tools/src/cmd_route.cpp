@@ -166,8 +166,11 @@ int runRoute(Args& args) {
     const std::string path = input.path();
     nodes.setTopology(pos[0]);
     if (!batch) {
-        const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
+        nodes.check(pos[1], "A");
+        nodes.check(pos[2], "B");
+        // The network before snapping: a point snaps only to a node of it.
         const LoadedNetwork net = loadNetwork("route", path);
+        const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
         search.choose("route", path);
         const RouteAnswer r = search.hierarchy() != nullptr
                                   ? hierarchyRoute(search.hierarchy(), path, a.node, b.node)
@@ -237,8 +240,11 @@ int runVia(Args& args) {
     const std::string path = input.path();
     nodes.setTopology(pos[0]);
     if (!batch) {
-        const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
+        nodes.check(pos[1], "A");
+        nodes.check(pos[2], "B");
+        // The network before snapping: a point snaps only to a node of it.
         const LoadedNetwork net = loadNetwork("via", path);
+        const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
         const ViaAnswer v = rankVia(net.report.nodes, path, a.node, b.node, top, all);
         if (format == Format::Text) {
             snapsText(a, b);

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <unordered_map>
 
+#include "base/keyed_hash.h"
 #include "output_file.h"
 #include "sidecar_fingerprint.h"
 #include "text_input.h"
@@ -65,6 +67,11 @@ NodeCoords readDimacsCoords(const std::string& path) {
     NodeCoords c;
     c.kind = 1;
     std::string line;
+    // A repeated id keeps its first place and takes its last coordinates, as
+    // the library does with coordinates set twice.
+    std::unordered_map<std::int32_t, std::size_t, viapath::KeyedIdHash> seen;
+    std::size_t repeats = 0;
+    std::int32_t firstRepeat = 0;
     while (in.readLine(line)) {
         if (line.empty() || line[0] == 'c' || line[0] == 'p') continue;
         std::istringstream fields(line);
@@ -79,9 +86,22 @@ NodeCoords readDimacsCoords(const std::string& path) {
             badCoordsLine(path, in.lineNumber(),
                           "X and Y are millionths of a degree: longitude within +-180, "
                           "latitude within +-90");
+        const std::pair<double, double> xy(static_cast<double>(x) / 1e6,
+                                           static_cast<double>(y) / 1e6);
+        const auto [at, added] = seen.emplace(static_cast<std::int32_t>(id), c.ids.size());
+        if (!added) {
+            if (repeats++ == 0) firstRepeat = static_cast<std::int32_t>(id);
+            c.xy[at->second] = xy;
+            continue;
+        }
         c.ids.push_back(static_cast<std::int32_t>(id));
-        c.xy.emplace_back(static_cast<double>(x) / 1e6, static_cast<double>(y) / 1e6);
+        c.xy.push_back(xy);
     }
+    if (repeats > 0)
+        std::fprintf(stderr,
+                     "viapath convert: warning: %s gives %zu node id%s a second time (the first: "
+                     "%d); the last coordinates of each count\n",
+                     path.c_str(), repeats, repeats == 1 ? "" : "s", firstRepeat);
     if (c.ids.empty())
         fail(kFailed, path + " holds no 'v ID X Y' line; is it a DIMACS coordinates file?");
     return c;

@@ -66,6 +66,16 @@ NodeChoice NodeArguments::resolve(const std::string& text, const char* which) {
     return c;
 }
 
+void NodeArguments::check(const std::string& text, const char* which) {
+    double x = 0, y = 0;
+    if (!text.empty() && text[0] == '@') {
+        if (!parsePoint(text, x, y))
+            fail(kUsage, std::string(which) + " '" + text + "' is not a point @X,Y (two numbers)");
+        return;
+    }
+    resolve(text, which);
+}
+
 bool NodeArguments::loadCoords(bool required) {
     if (kind_ >= 0) return true;
     if (topoPath_ == "-") {

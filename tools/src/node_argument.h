@@ -27,6 +27,9 @@ public:
     void setTopology(const std::string& topoPath) { topoPath_ = topoPath; }
     // which: "A", "B" or a like name for messages. Throws Failure.
     NodeChoice resolve(const std::string& text, const char* which);
+    // Refuses (as resolve does) what is neither an id nor a point, without
+    // snapping: arguments are checked before the network is read.
+    void check(const std::string& text, const char* which);
     // Loads the coordinates (once); false when the network has no sidecar.
     bool loadCoords(bool required);
     bool lonLat() const { return kind_ == 1; }

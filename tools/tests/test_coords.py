@@ -94,7 +94,24 @@ def check_degrees(tmp):
                 os.remove(os.path.join(tmp, name))
 
 
+def check_strangers_and_repeats(tmp):
+    """A .co line for a node the network lacks is never snapped to; an id
+    given twice is counted once, warned of, and its last line counts."""
+    src = write(os.path.join(tmp, "few.gr"), "p sp 3 2\na 1 2 10\na 2 3 10\n")
+    co = write(os.path.join(tmp, "few.co"), "p aux sp co 5\nv 1 0 0\nv 2 1000 0\nv 3 2000 0\n"
+               "v 999 2500 0\nv 2 1500 0\nv 3 2000 0\n")
+    topo = os.path.join(tmp, "few.topo")
+    status, out, err = run("convert", src, topo, "--coords", co, "--json")
+    check(status == 0 and json.loads(out)["coords_nodes"] == 4, "convert counts each id once: %r" % out)
+    check("2 node ids a second time (the first: 2)" in err, "convert warns of repeated ids: %r" % err)
+    check(read_coords(os.path.join(tmp, "few.coords"))[1][2] == (0.0015, 0.0), "the last line of an id counts")
+    # 999 is the nearest coordinate, but not a node of the network: 3 is the answer.
+    status, out, err = run("route", topo, "1", "@0.0025,0", "--json")
+    check(status == 0 and json.loads(out)["snapped"]["to"]["node"] == 3, "snaps to a node of the network: %d %r %r" % (status, out, err))
+
+
 tmp = workdir()
+check_strangers_and_repeats(tmp)
 check_degrees(tmp)
 check_dimacs(tmp)
 check_stdout_topology(tmp, check_csv(tmp))
