@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,26 +187,25 @@ int runMatrix(Args& args) {
                        matrixBytesAtLeast(format, sources.size(), targets.size()),
                        pathStatus(out).kind == FileKind::Regular);
     }
+    // Caught from before the temporary exists until OUT is complete: a signal
+    // at any moment stops after whole rows, never leaving a temporary behind.
+    std::optional<InterruptCatch> interrupt(std::in_place);
     std::unique_ptr<MatrixOutput> output = openMatrixOutput(format, out, sources, targets);
     RowSink sink{output.get(), &sources};
     sink.draw = stderrIsTerminal();
-    int status;
-    {
-        const InterruptCatch interrupt;
-        status = search.hierarchy() != nullptr
-                     ? hierarchyRows(search.hierarchy(), sources, targets, threads, sink)
-                     : viapath_matrix_rows(sources.data(),
-                                           static_cast<std::int32_t>(sources.size()),
-                                           targets.data(),
-                                           static_cast<std::int32_t>(targets.size()), threads,
-                                           viapathToolMatrixRow, &sink);
-    }
+    const int status =
+        search.hierarchy() != nullptr
+            ? hierarchyRows(search.hierarchy(), sources, targets, threads, sink)
+            : viapath_matrix_rows(sources.data(), static_cast<std::int32_t>(sources.size()),
+                                  targets.data(), static_cast<std::int32_t>(targets.size()),
+                                  threads, viapathToolMatrixRow, &sink);
     if (sink.draw) drawProgress(sink, true);
     const bool complete = status == VIAPATH_OK;
     const Failure failure =
         complete ? Failure{kOk, ""}
                  : matrixFailure(status, out, output->rowsWritten(), sources.size());
     output->finish(complete, failure);
+    interrupt.reset();
     if (!complete) throw failure;
     if (out != "-" && json) {
         Json j;

@@ -196,8 +196,11 @@ def check_other_signals(topo, t_file, targets, first, env, tmp):
     for sig in (signal.SIGTERM, signal.SIGHUP):
         for fmt in ("npy", "bin"):
             out = os.path.join(tmp, "sig.%s" % fmt)
+            # The bin header lists every source and target before the first row.
+            head = 128 if fmt == "npy" else 24 + 4 * (len(first) + len(targets))
             status, err = interrupt(["matrix", topo, "--sources", "all", "--targets", t_file, "--format", fmt,
-                                     "-o", out], lambda: part_size(out) > 4 * len(targets) * 20, env, sig=sig)
+                                     "-o", out], lambda: part_size(out) > head + 4 * len(targets) * 20, env,
+                                    sig=sig)
             check(status == 5 and "stopped" in err, "%s %s: exit status 5: %d %r" % (sig.name, fmt, status, err))
             if status != 5:
                 continue
