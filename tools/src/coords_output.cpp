@@ -4,10 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
-#include <unordered_map>
 
-#include "base/keyed_hash.h"
 #include "output_file.h"
 #include "sidecar_fingerprint.h"
 #include "text_input.h"
@@ -68,8 +67,9 @@ NodeCoords readDimacsCoords(const std::string& path) {
     c.kind = 1;
     std::string line;
     // A repeated id keeps its first place and takes its last coordinates, as
-    // the library does with coordinates set twice.
-    std::unordered_map<std::int32_t, std::size_t, viapath::KeyedIdHash> seen;
+    // the library does with coordinates set twice. An ordered map: the ids
+    // come from outside, and no choice of them makes its lookups slow.
+    std::map<std::int32_t, std::size_t> seen;
     std::size_t repeats = 0;
     std::int32_t firstRepeat = 0;
     while (in.readLine(line)) {
