@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
-#include "converters.h"
-#include "output_file.h"
+#include "app/cli.h"
+#include "inputs/converters.h"
+#include "outputs/output_file.h"
 #include "tool_fuzz.h"
 
 namespace {

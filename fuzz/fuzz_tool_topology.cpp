@@ -8,10 +8,10 @@
 #include <tuple>
 #include <vector>
 
+#include "app/cli.h"
 #include "base/little_endian.h"
-#include "cli.h"
+#include "inputs/topology.h"
 #include "tool_fuzz.h"
-#include "topology.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = viapath::fuzz::toolScratchPath() + ".topo";

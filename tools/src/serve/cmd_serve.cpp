@@ -5,13 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands.h"
+#include "commands/commands.h"
 #include "hierarchy_backend.h"
 #include "http_server.h"
+#include "inputs/network_load.h"
+#include "inputs/node_argument.h"
 #include "library_backend.h"
-#include "network_load.h"
-#include "node_argument.h"
-#include "search_choice.h"
+#include "queries/search_choice.h"
 #include "viapath_ext.h"
 
 #ifndef VIAPATH_WEB_DIR

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "base/rules.h"
-#include "route_query.h"
+#include "queries/route_query.h"
 #include "viapath.h"
 #include "viapath_ext.h"
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "road_shapes.h"
-#include "topology.h"
+#include "inputs/road_shapes.h"
+#include "inputs/topology.h"
 
 namespace serve {
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli.h"
+#include "app/cli.h"
 #include "geo/sphere.h"
 
 namespace serve {

@@ -1,5 +1,5 @@
 // viapath serve where cpp-httplib is not at hand (the Windows builds).
-#include "commands.h"
+#include "commands/commands.h"
 
 namespace tool {
 

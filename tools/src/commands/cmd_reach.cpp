@@ -1,0 +1,105 @@
+// viapath reach FILE.topo A --within D: every node within distance D of A.
+#include <cstdio>
+#include <string>
+
+#include "commands/commands.h"
+#include "inputs/network_load.h"
+#include "inputs/node_argument.h"
+#include "inputs/road_shapes.h"
+#include "queries/bounded_search.h"
+#include "viapath_ext.h"
+
+namespace tool {
+namespace {
+
+const char* kUsageText =
+    "viapath reach FILE.topo A --within D [--format csv|json|geojson] [--json]";
+
+std::pair<double, double> coordsOf(std::int32_t node, const std::string& path) {
+    double x = 0, y = 0;
+    if (viapath_node_coords(node, &x, &y) != VIAPATH_OK)
+        fail(kFailed,
+             "node " + std::to_string(node) + " has no coordinates in the sidecar of " + path);
+    return {x, y};
+}
+
+void printGeoJson(const std::vector<Reached>& reached, const std::string& path) {
+    const RoadShapes shapes("reach", path);
+    Json j;
+    j.beginObject().field("type", "FeatureCollection").beginArray("features");
+    for (const Reached& r : reached) {
+        j.beginObject().field("type", "Feature").key("geometry").beginObject();
+        const auto at = coordsOf(r.node, path);
+        if (r.from == 0) {
+            j.field("type", "Point")
+                .key("coordinates")
+                .beginArray()
+                .exact(at.first)
+                .exact(at.second);
+            j.endArray();
+        } else {
+            std::vector<std::pair<double, double>> line;
+            shapes.append(r.link, coordsOf(r.from, path), at, line);
+            j.field("type", "LineString").beginArray("coordinates");
+            for (const auto& p : line) j.beginArray().exact(p.first).exact(p.second).endArray();
+            j.endArray();
+        }
+        j.endObject().key("properties").beginObject().field("node", r.node);
+        j.fieldNumber("distance", r.distance);
+        if (r.from != 0) j.field("from", r.from).field("link", r.link);
+        j.endObject().endObject();
+    }
+    std::printf("%s\n", j.endArray().endObject().text().c_str());
+}
+
+}  // namespace
+
+int runReach(Args& args) {
+    std::string format = args.option("--format", "");
+    if (args.flag("--json")) format = format.empty() ? "json" : format;
+    if (format.empty()) format = "csv";
+    if (format != "csv" && format != "json" && format != "geojson")
+        fail(kUsage, "--format is csv, json or geojson, not " + format);
+    const std::string withinText = args.option("--within", "");
+    NodeArguments nodes(args, "");
+    const auto& pos = args.positionals(2, 2, kUsageText);
+    double limit = 0;
+    if (withinText.empty() || !parseDouble(withinText, limit) || !(limit >= 0) || limit >= 1e38)
+        fail(kUsage, "reach needs --within D, a distance of 0 or more (in the links' unit)");
+    const std::string path = pos[0];
+    nodes.setTopology(path);
+    nodes.check(pos[1], "A");
+    // The network before snapping: a point snaps only to a node of it.
+    const LoadedNetwork net = loadNetwork("reach", path, Keep::Links);
+    const NodeChoice a = nodes.resolve(pos[1], "A");
+    const BoundedSearch search(net.links);
+    if (!search.hasNode(a.node))
+        fail(kNoSuchNode, "node " + std::to_string(a.node) + " is not in " + path);
+    const std::vector<Reached> reached = search.within(a.node, limit);
+    if (format == "geojson") {
+        nodes.loadCoords(true);
+        printGeoJson(reached, path);
+        return kOk;
+    }
+    if (format == "json") {
+        Json j;
+        j.beginObject()
+            .field("command", "reach")
+            .field("from", a.node)
+            .fieldNumber("within", limit);
+        if (a.snapped) snapJson(j.key("snapped"), a);
+        j.field("nodes", static_cast<std::int64_t>(reached.size())).beginArray("reached");
+        for (const Reached& r : reached) {
+            j.beginObject().field("node", r.node).fieldNumber("distance", r.distance);
+            j.field("from", r.from).field("link", r.link).endObject();
+        }
+        std::printf("%s\n", j.endArray().endObject().text().c_str());
+        return kOk;
+    }
+    std::printf("node,distance,from,link\n");
+    for (const Reached& r : reached)
+        std::printf("%d,%s,%d,%d\n", r.node, formatFloat(r.distance).c_str(), r.from, r.link);
+    return kOk;
+}
+
+}  // namespace tool

@@ -1,4 +1,0 @@
-// POSIX systems hand the arguments over as they are (UTF-8 in practice).
-#include "tool_main.h"
-
-int main(int argc, char** argv) { return toolMain(argc, argv); }
