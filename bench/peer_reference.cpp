@@ -2,7 +2,7 @@
 
 #include "engine/engine.h"
 #include "peers.h"
-#include "unit/reference_model.h"
+#include "unit/support/reference_model.h"
 
 namespace bench {
 

@@ -1,0 +1,129 @@
+#include "unit/support/model_comparison.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "unit/support/network_dump.h"
+
+namespace viapath {
+namespace reference {
+
+namespace {
+
+std::string describe(const char* what, std::int32_t a, std::int32_t b, std::int64_t engine,
+                     std::int64_t model) {
+    std::ostringstream out;
+    out << what << "(" << a << ", " << b << "): engine " << engine << ", model " << model;
+    return out.str();
+}
+
+std::string describe(const char* what, std::int32_t a, std::int32_t b, double engine,
+                     double model) {
+    std::ostringstream out;
+    out.precision(17);
+    out << what << "(" << a << ", " << b << "): engine " << engine << ", model " << model;
+    return out.str();
+}
+
+std::string compareAt(const viapath::Engine& engine, const reference::Engine& model, std::int32_t id,
+                      std::int32_t mode) {
+    const std::int32_t ei = engine.pi(id, mode);
+    const std::int32_t mi = model.pi(id, mode);
+    if (ei != mi) return describe("pi", id, mode, std::int64_t{ei}, std::int64_t{mi});
+    const double ev = engine.pv(id, mode);
+    const double mv = model.pv(id, mode);
+    if (!sameBits(ev, mv)) return describe("pv", id, mode, ev, mv);
+    return {};
+}
+
+std::string compareGraph(const char* name, const NodeIds& nodes, const LinkStore& graph,
+                         const reference::NodeSet& expected) {
+    for (const auto& entry : expected.records) {
+        const reference::node& n = entry.second;
+        const NodeIndex v = nodes.find(n.id);
+        std::ostringstream where;
+        where << name << " node " << n.id << ": ";
+        if (v == kNoNode) return where.str() + "missing in the engine";
+        const std::vector<ListEntry> list = linkEntries(graph, v);
+        std::size_t position = 0;
+        for (const reference::LinkRecord* r = n.firstLink; r != nullptr; r = r->next, ++position) {
+            if (position == list.size()) return where.str() + "engine list ends early";
+            const ListEntry& got = list[position];
+            if (got.linkId != r->linkId || nodes.id(got.to) != r->to->id ||
+                bitsOf(got.length) != bitsOf(r->length) || n.id != r->from) {
+                where << "entry " << position << " differs (engine link " << got.linkId << " to "
+                      << nodes.id(got.to) << ", model link " << r->linkId << " to " << r->to->id
+                      << ")";
+                return where.str();
+            }
+        }
+        if (position != list.size()) return where.str() + "engine list is longer";
+    }
+    return {};
+}
+
+}  // namespace
+
+bool sameBits(double a, double b) {
+    std::uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+std::vector<std::int32_t> modelNodeIds(const reference::Engine& model) {
+    std::vector<std::int32_t> ids;
+    for (const auto& entry : model.forwardGraph().records) ids.push_back(entry.first);
+    return ids;
+}
+
+std::string compareAnswers(const viapath::Engine& engine, const reference::Engine& model,
+                           const std::vector<std::int32_t>& ids) {
+    for (const std::int32_t id : ids) {
+        if (id == 0) continue;  // selects the list forms, checked below
+        for (std::int32_t mode = -2; mode <= 2; ++mode) {
+            std::string d = compareAt(engine, model, id, mode);
+            if (!d.empty()) return d;
+        }
+    }
+    const std::int32_t count = model.pi(0, 0);
+    for (std::int32_t k = -1; k <= count + 1; ++k) {
+        std::string d = compareAt(engine, model, 0, k);
+        if (!d.empty()) return d;
+    }
+    return {};
+}
+
+std::string compareLinkIds(const viapath::Engine& engine, const reference::Engine& model,
+                           const std::vector<std::int32_t>& ids) {
+    for (const std::int32_t a : ids)
+        for (const std::int32_t b : ids)
+            for (std::int32_t direction = -1; direction <= 2; ++direction) {
+                const std::int32_t e = engine.linkId(a, b, direction);
+                const std::int32_t m = model.linkId(a, b, direction);
+                if (e != m) {
+                    std::ostringstream out;
+                    out << "linkId(" << a << ", " << b << ", " << direction << "): engine " << e
+                        << ", model " << m;
+                    return out.str();
+                }
+            }
+    return {};
+}
+
+std::string compareNetworks(const viapath::Engine& engine, const reference::Engine& model) {
+    const Network& net = engine.network();
+    if (net.nodes().size() != model.forwardGraph().records.size() ||
+        net.nodes().size() != model.reverseGraph().records.size()) {
+        std::ostringstream out;
+        out << "node count: engine " << net.nodes().size() << ", model "
+            << model.forwardGraph().records.size();
+        return out.str();
+    }
+    std::string d = compareGraph("forward", net.nodes(), net.forward(), model.forwardGraph());
+    if (!d.empty()) return d;
+    return compareGraph("reverse", net.nodes(), net.reverse(), model.reverseGraph());
+}
+
+}  // namespace reference
+}  // namespace viapath
