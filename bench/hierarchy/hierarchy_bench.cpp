@@ -1,8 +1,8 @@
 // The contraction hierarchy beside the one-to-all search on one network: the
 // build (one thread and all cores), its memory per node, point-to-point
-// queries and a 1,000 x 1,000 matrix beside viapath_matrix, each as a ratio
-// to one stp of the same binary in the same run. Hierarchy answers are
-// checked against stp's on the way.
+// queries and a 1,000 x 1,000 matrix beside viapath_matrix and BGL's
+// Dijkstra, each as a ratio to one stp of the same binary in the same run.
+// Hierarchy answers are checked against stp's and BGL's on the way.
 //
 //   viapath_bench_hierarchy [--network NY|BAY|gridN] [--threads N] [--data DIR]
 //                           [--queries Q] [--matrix M]
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "hierarchy/bucket_matrix.h"
 #include "hierarchy/hierarchy_build.h"
 #include "hierarchy/hierarchy_query.h"
+#include "peers.h"
 #include "road_networks.h"
 #include "viapath_ext.h"
 
@@ -104,6 +106,25 @@ int main(int argc, char** argv) {
             mismatches += got != expected;
         }
     }
+    // BGL's Dijkstra from the same 20 sources: its time per one-to-all
+    // search, and its distances as an answer found independently.
+    const std::unique_ptr<bench::OneToAll> bgl = bench::makeBgl(bench::arcsOf(net));
+    std::size_t bglMismatches = 0;
+    double bglTotal = 0;
+    for (std::size_t s = 0; s < 20; ++s) {
+        const Clock::time_point begin = Clock::now();
+        bgl->run(static_cast<std::uint32_t>(sources[s] - 1));
+        bglTotal += secondsSince(begin);
+        for (std::int32_t t : targets) {
+            const float expected = bgl->distance(static_cast<std::uint32_t>(t - 1));
+            const viapath::ExactLength d = query.distance(ids.find(sources[s]), ids.find(t));
+            const double got = d == viapath::kNoExactLength ? bench::kUnreached
+                                                             : h.scale.toDouble(d);
+            bglMismatches += got != static_cast<double>(expected);
+        }
+    }
+    const double bglRun = bglTotal / 20;
+
     std::vector<viapath::NodeIndex> from, to;
     for (std::size_t i = 0; i < queries; ++i) {
         from.push_back(ids.find(sources[i % sources.size()]));
@@ -146,12 +167,18 @@ int main(int argc, char** argv) {
                 h.edges.size());
     std::printf("query                    %10.2f us  stp/query %8.0f\n", perQuery * 1e6,
                 stp / perQuery);
-    std::printf("matrix %zux%zu, 1 thread  %10.3f s\n", s.size(), t.size(), chMatrixOne);
+    std::printf("BGL Dijkstra, one-to-all %10.3f ms  %8.2f stp  BGL/query %8.0f\n", bglRun * 1e3,
+                bglRun / stp, bglRun / perQuery);
+    std::printf("matrix %zux%zu, 1 thread  %10.3f s   BGL %zu rows (from 20) %.2f s: ratio %.0f\n",
+                s.size(), t.size(), chMatrixOne, s.size(), bglRun * s.size(),
+                bglRun * s.size() / chMatrixOne);
     std::printf("matrix, %2u threads       %10.3f s   viapath_matrix %.3f s: ratio %.0f\n",
                 threads, chMatrixAll, dijkstraMatrixAll, dijkstraMatrixAll / chMatrixAll);
     std::printf("float sums exact: %s; differences from stp: %zu of %zu queries, %zu of %zu "
                 "matrix cells\n",
                 h.floatSumsExact() ? "yes" : "no", mismatches, 20 * targets.size(),
                 matrixMismatches, cells.size());
+    std::printf("differences from BGL's float32 Dijkstra: %zu of %zu queries\n", bglMismatches,
+                20 * targets.size());
     return 0;
 }
