@@ -117,7 +117,9 @@ const Command kCommands[] = {
      "                 (one row with empty entry fields when there is none), or\n"
      "                 one JSON line per pair with --json\n"
      "Exit status 3 when A or B is missing, 4 when B is unreachable, 7 when some\n"
-     "pairs of PAIRS failed.\n"},
+     "pairs of PAIRS failed.\n"
+     "  --search auto|hierarchy|dijkstra  the shortest route's; see viapath help\n"
+     "                 prepare (default auto)\n"},
     {"matrix", tool::runMatrix, "distances from chosen sources to chosen targets, on all cores",
      "usage: viapath matrix FILE.topo --sources S --targets T [--format csv|npy|json|bin]\n"
      "                      [-o OUT] [--threads N] [--metric planar|great-circle]\n"
@@ -143,11 +145,12 @@ const Command kCommands[] = {
     {"prepare", tool::runPrepare, "a contraction hierarchy for fast routes and matrices",
      "usage: viapath prepare FILE.topo [--threads N] [-o FILE.ch]\n"
      "Prepares a contraction hierarchy of the network and writes it to FILE.ch\n"
-     "beside FILE.topo. route, route --pairs and matrix then answer from it\n"
-     "(hundreds of times faster than searching the network) with --search auto,\n"
-     "the default, whenever FILE.ch is current and its exact distances equal the\n"
-     "search's float sums (whole lengths, distances below 2^24); a note on\n"
-     "standard error says when the hierarchy is used or why a FILE.ch is not.\n"
+     "beside FILE.topo. route, route --pairs, matrix and via's shortest route then\n"
+     "answer from it (hundreds of times faster than searching the network) with\n"
+     "--search auto, the default, whenever FILE.ch is current and its exact\n"
+     "distances equal the search's float sums (whole lengths, distances below\n"
+     "2^24); a note on standard error says when the hierarchy is used or why a\n"
+     "FILE.ch is not.\n"
      "--search hierarchy insists on it (exact distances; an error when FILE.ch is\n"
      "missing or out of date), --search dijkstra ignores it. JSON answers say\n"
      "which was used (\"search\"). Equally short routes may differ in their nodes.\n"

@@ -128,6 +128,23 @@ void printViaText(const ViaAnswer& v, bool all) {
     }
 }
 
+// via's shortest route from the hierarchy when the command uses one; without
+// it, rankVia takes the route of its own stps.
+class ShortestRoute {
+public:
+    ShortestRoute(const SearchChoice& search, const std::string& path, std::int32_t from,
+                  std::int32_t to) {
+        if (search.hierarchy() == nullptr) return;
+        route_ = hierarchyRoute(search.hierarchy(), path, from, to);
+        have_ = true;
+    }
+    const RouteAnswer* found() const { return have_ ? &route_ : nullptr; }
+
+private:
+    RouteAnswer route_;
+    bool have_ = false;
+};
+
 const char* kRouteUsage =
     "viapath route FILE.topo A B [--json] | viapath route FILE.topo --pairs PAIRS [--json]";
 const char* kViaUsage =
@@ -229,6 +246,7 @@ int runVia(Args& args) {
     const Format format = formatOption(args, batch);
     const bool all = args.flag("--all");
     const std::string topText = args.option("--top", batch ? "3" : "10");
+    SearchChoice search(args);
     NodeArguments nodes(args, "");
     const auto& pos = queryPositionals(args, batch, kViaUsage);
     std::int32_t top;
@@ -245,7 +263,10 @@ int runVia(Args& args) {
         // The network before snapping: a point snaps only to a node of it.
         const LoadedNetwork net = loadNetwork("via", path);
         const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
-        const ViaAnswer v = rankVia(net.report.nodes, path, a.node, b.node, top, all);
+        search.choose("via", path);
+        const ShortestRoute shortest(search, path, a.node, b.node);
+        const ViaAnswer v =
+            rankVia(net.report.nodes, path, a.node, b.node, top, all, shortest.found());
         if (format == Format::Text) {
             snapsText(a, b);
             printViaText(v, all);
@@ -259,7 +280,8 @@ int runVia(Args& args) {
                 lines.push_back(alternativeNodes(e, net.report.nodes));
                 links.push_back(linksBetween(lines.back()));
             }
-            const RouteAnswer r = findRoute(net, path, a.node, b.node);
+            const RouteAnswer r = shortest.found() != nullptr ? *shortest.found()
+                                                               : findRoute(net, path, a.node, b.node);
             const RoadShapes shapes("via", path);
             GeoJsonCollection features(sidecarPositions(nodes, path), &shapes);
             features.addRoute(r, "shortest");
@@ -270,13 +292,14 @@ int runVia(Args& args) {
             return kOk;
         }
         Json j;
-        j.beginObject().field("command", "via");
+        j.beginObject().field("command", "via").field("search", search.name());
         viaJson(j, v, all);
         snapsJson(j, a, b);
         std::printf("%s\n", j.endObject().text().c_str());
         return kOk;
     }
     const LoadedNetwork net = loadNetwork("via", path);
+    search.choose("via", path);
     return runBatch(
         "via", pairs,
         format == Format::Csv
@@ -284,10 +307,12 @@ int runVia(Args& args) {
             : "",
         [&](const PairLine& p) {
             const NodeChoice a = nodes.resolve(p.a, "A"), b = nodes.resolve(p.b, "B");
-            const ViaAnswer v = rankVia(net.report.nodes, path, a.node, b.node, top, all);
+            const ShortestRoute shortest(search, path, a.node, b.node);
+            const ViaAnswer v =
+                rankVia(net.report.nodes, path, a.node, b.node, top, all, shortest.found());
             if (format == Format::Json) {
                 Json j;
-                j.beginObject().field("line", p.line);
+                j.beginObject().field("line", p.line).field("search", search.name());
                 viaJson(j, v, all);
                 snapsJson(j, a, b);
                 std::printf("%s\n", j.endObject().text().c_str());

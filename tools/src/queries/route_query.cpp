@@ -150,7 +150,7 @@ RouteAnswer findRoute(const LoadedNetwork& net, const std::string& path, std::in
 }
 
 ViaAnswer rankVia(std::int64_t nodes, const std::string& path, std::int32_t from, std::int32_t to,
-                  std::int32_t top, bool all) {
+                  std::int32_t top, bool all, const RouteAnswer* shortest) {
     if (!stps(from, to)) {
         // stps fails before its first search when `from` is absent, and after
         // it when `to` is absent; otherwise it had no memory.
@@ -163,9 +163,12 @@ ViaAnswer rankVia(std::int64_t nodes, const std::string& path, std::int32_t from
     ViaAnswer v;
     v.from = from;
     v.to = to;
-    v.shortest = pv(to, 1);
     v.listed = pi(0, 0);
-    const std::vector<std::int32_t> chain = predecessorChain(from, to, nodes);
+    // Both trees' roots lie on any route from `from` to `to`, so every walk
+    // below meets the shortest route, whichever of equally short ones it is.
+    const std::vector<std::int32_t> chain =
+        shortest != nullptr ? shortest->nodes : predecessorChain(from, to, nodes);
+    v.shortest = shortest != nullptr ? shortest->length : pv(to, 1);
     v.routeLinks = static_cast<std::int32_t>(chain.size()) - 1;
     const std::unordered_set<std::int32_t> route(chain.begin(), chain.end());
     RouteContact leaving(route, 1, nodes), rejoining(route, -1, nodes);

@@ -50,8 +50,10 @@ struct ViaAnswer {
 // where it rejoins it and their total (the nodes of one detour share all
 // three), each group shown by its best-ranked node (the first `top` groups). Throws Failure as
 // findRoute does. nodes: the network's node count, which bounds every walk along the trees.
+// `shortest` (may be null): the shortest route to rank against, found beforehand (from a
+// hierarchy); null: the one of stps's forward tree.
 ViaAnswer rankVia(std::int64_t nodes, const std::string& path, std::int32_t from, std::int32_t to,
-                  std::int32_t top, bool all);
+                  std::int32_t top, bool all, const RouteAnswer* shortest = nullptr);
 
 // The route through via node `e.node` after rankVia: back along the forward
 // tree to where it leaves the shortest route, on along the reverse tree to
