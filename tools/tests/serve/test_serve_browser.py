@@ -93,6 +93,12 @@ def nearest(p):
     return min(WHERE, key=lambda n: (metres(p, WHERE[n]), n))
 
 
+def page_map(driver, function, points):
+    """viapath.FUNCTION(x, y) of the page for each point, in one script."""
+    return driver.execute_script(
+        "return arguments[0].map(p => viapath.%s(p[0], p[1]))" % function, [list(p) for p in points])
+
+
 def check_drawn(driver, topo, what):
     """The answer on the page against viapath route; returns the route's nodes."""
     answer = driver.execute_script("return viapath.answer()")
@@ -112,16 +118,14 @@ def check_drawn(driver, topo, what):
     # The route's colour on the canvas halfway along its longer steps, away from A and B.
     colour = driver.execute_script(
         "const c = viapath.routeColour; return [1, 3, 5].map(i => parseInt(c.substr(i, 2), 16))")
-    ends = [driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[n]) for n in (a, b)]
-    seen = tried = 0
-    for p, q in zip(line, line[1:]):
-        mid = ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2)
-        at = driver.execute_script("return viapath.toScreen(%r, %r)" % mid)
-        if min(abs(at[0] - e[0]) + abs(at[1] - e[1]) for e in ends) < 30:
-            continue
-        tried += 1
-        px = driver.execute_script("return viapath.pixelAt(%r, %r)" % mid)
-        seen += all(abs(px[i] - colour[i]) <= 40 for i in range(3))
+    # One round trip to the page for all points (each is a few milliseconds).
+    ends = page_map(driver, "toScreen", [WHERE[n] for n in (a, b)])
+    mids = [((p[0] + q[0]) / 2, (p[1] + q[1]) / 2) for p, q in zip(line, line[1:])]
+    away = [m for m, at in zip(mids, page_map(driver, "toScreen", mids))
+            if min(abs(at[0] - e[0]) + abs(at[1] - e[1]) for e in ends) >= 30]
+    tried = len(away)
+    seen = sum(all(abs(px[i] - colour[i]) <= 40 for i in range(3))
+               for px in page_map(driver, "pixelAt", away))
     check(tried >= 5 and seen >= 0.8 * tried,
           "%s: the route's colour along it on the canvas (%d of %d)" % (what, seen, tried))
     return tool["nodes"]
