@@ -122,40 +122,61 @@ def derived(records, kind, make):
 _derived = {}
 
 
+def f32_all(values):
+    """f32 of each value, in one pack (the large networks have a million)."""
+    form = "<%df" % len(values)
+    return struct.unpack(form, struct.pack(form, *values))
+
+
 def adjacency(records):
+    """{node: [(next node, float length)]}, the arcs of arcs_of in their order."""
     adj = {}
-    for a, b, length, _ in arcs_of(records):
-        adj.setdefault(a, []).append((b, length))
-        adj.setdefault(b, [])
+    for (_, a, b, _, d), length in zip(records, f32_all([r[3] for r in records])):
+        if d in (1, 0):
+            adj.setdefault(a, []).append((b, length))
+            adj.setdefault(b, [])
+        if d in (-1, 0):
+            adj.setdefault(b, []).append((a, length))
+            adj.setdefault(a, [])
     return adj
 
 
-def dijkstra(records, source):
+def dijkstra(records, source, until=None):
     """Float32 distances from source: {node: distance}; unreached nodes absent.
-    The result is shared between calls: do not change it."""
+    With `until`, the search may stop once every node as near as that one is
+    settled (a route's nodes are): the dict then holds those, all final. The
+    result is shared between calls: do not change it."""
     by_source = derived(records, "dijkstra", lambda _: {})
-    if source not in by_source:
-        by_source[source] = _dijkstra(derived(records, "adjacency", adjacency), source)
-    return by_source[source]
+    search = by_source.get(source)
+    if search is None:
+        search = by_source[source] = _Dijkstra(derived(records, "adjacency", adjacency), source)
+    return search.settle(until)
 
 
-def _dijkstra(adj, source):
-    dist = {source: 0.0}
-    heap = [(0.0, source)]
-    done = set()
-    while heap:
-        d, v = heapq.heappop(heap)
-        if v in done:
-            continue
-        done.add(v)
-        for w, length in adj.get(v, ()):
-            if length < 0 or length != length:
+class _Dijkstra:
+    """A search from one source that goes on from where an earlier question left it."""
+
+    def __init__(self, adj, source):
+        self.adj, self.heap, self.dist, self.settled = adj, [(0.0, source)], {source: 0.0}, {}
+
+    def settle(self, until):
+        heap, dist, settled, adj = self.heap, self.dist, self.settled, self.adj
+        pack, unpack, pop, push = _FLOAT.pack, _FLOAT.unpack, heapq.heappop, heapq.heappush
+        while heap:
+            if until in settled and heap[0][0] > settled[until]:
+                break
+            d, v = pop(heap)
+            if v in settled:
                 continue
-            c = f32(d + length)
-            if c < UNREACHED and c < dist.get(w, UNREACHED):
-                dist[w] = c
-                heapq.heappush(heap, (c, w))
-    return dist
+            settled[v] = d
+            for w, length in adj.get(v, ()):
+                if length < 0 or length != length:
+                    continue
+                c = unpack(pack(d + length))[0]  # f32, inline: this loop is the tests' hot spot
+                if c < UNREACHED and c < dist.get(w, UNREACHED):
+                    dist[w] = c
+                    push(heap, (c, w))
+        return settled
 
 
 def grid_csv(side, path):

@@ -10,7 +10,7 @@ from support import *
 
 def check_route(topo, records, a, b, label):
     status, out, err = run("route", topo, a, b, "--json")
-    dist = dijkstra(records, a)
+    dist = dijkstra(records, a, until=b)
     if b not in dist:
         check(status == 4 and "cannot be reached" in err, "%s %d->%d: unreachable (%d %r)" % (label, a, b, status, err))
         return
@@ -20,11 +20,11 @@ def check_route(topo, records, a, b, label):
     r = json.loads(out)
     nodes, ids = r["nodes"], r["link_ids"]
     check(nodes[0] == a and nodes[-1] == b and len(ids) == len(nodes) - 1 == r["links"], "%s: shape" % label)
-    by_id = derived(records, "lengths by link and ends", lengths_by_link)
+    by_id = derived(records, "records by link id", records_by_link)
     total = 0.0
     for k, link_id in enumerate(ids):
-        lengths = by_id.get((link_id, nodes[k], nodes[k + 1]))
-        check(lengths is not None, "%s: link %d leads from %d to %d" % (label, link_id, nodes[k], nodes[k + 1]))
+        lengths = travel_lengths(by_id.get(link_id, ()), nodes[k], nodes[k + 1])
+        check(lengths != [], "%s: link %d leads from %d to %d" % (label, link_id, nodes[k], nodes[k + 1]))
         if lengths:
             total = f32(total + min(lengths))
     check(total == r["length"], "%s %d->%d: sum of links %r equals length %r" % (label, a, b, total, r["length"]))
@@ -32,13 +32,21 @@ def check_route(topo, records, a, b, label):
     check(r["distances"] == [dist[n] for n in nodes], "%s %d->%d: distances are those from %d" % (label, a, b, a))
 
 
-def lengths_by_link(records):
-    """{(link id, from, to): [float lengths]} of every travel arc."""
+def records_by_link(records):
+    """{link id: [records with that id]}."""
     by_id = {}
-    for link_id, x, y, length, d in records:
-        for (p, q) in ([(x, y)] if d == 1 else [(y, x)] if d == -1 else [(x, y), (y, x)]):
-            by_id.setdefault((link_id, p, q), []).append(f32(length))
+    for r in records:
+        by_id.setdefault(r[0], []).append(r)
     return by_id
+
+
+def travel_lengths(links, p, q):
+    """The float lengths of those links that lead from p to q."""
+    lengths = []
+    for _, x, y, length, d in links:
+        if (x, y) == (p, q) and d in (1, 0) or (y, x) == (p, q) and d in (-1, 0):
+            lengths.append(f32(length))
+    return lengths
 
 
 def check_real(tmp):
@@ -63,7 +71,7 @@ def check_real(tmp):
 
 
 def check_via(topo, records, a, b, label):
-    dist = dijkstra(records, a)
+    dist = dijkstra(records, a, until=b)
     status, out, err = run("via", topo, a, b, "--top", 4, "--json")
     if b not in dist:
         check(status == 4, "%s via unreachable: %d" % (label, status))
