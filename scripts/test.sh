@@ -13,6 +13,7 @@ python3 scripts/check_layers.py
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j"$jobs"
 ctest --preset linux -j"$jobs"
+ctest --preset linux-slow -j"$jobs"
 
 step "Installed tree: find_package, pkg-config, the README's host"
 bash scripts/check_install.sh build/linux

@@ -121,12 +121,3 @@ def test_installed_from_the_source_tree_bundles_its_build(tmp_path):
     found = assert_routes_with_bundled_library(tmp_path, site)
     assert open(found, "rb").read() == open(library, "rb").read()
     assert "Root-Is-Purelib: false" in open(next(site.glob("viapath-*.dist-info")) / "WHEEL").read()
-
-
-def test_installed_from_the_source_tree_builds_the_library(tmp_path):
-    """Without a build, pip install configures and builds the library through CMake."""
-    fresh = tmp_path / "fresh build"
-    site = pip_install_from(PACKAGE, tmp_path / "site", {"VIAPATH_BUILD_DIR": str(fresh)})
-    assert (fresh / "CMakeCache.txt").is_file()
-    found = assert_routes_with_bundled_library(tmp_path, site)
-    assert open(found, "rb").read() == open(os.path.realpath(fresh / "libviapath.so"), "rb").read()
