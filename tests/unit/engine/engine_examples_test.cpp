@@ -15,7 +15,7 @@ std::uint32_t bitsOf(float f) {
     return b;
 }
 
-TEST(UnreachedDistance, HasTheBitPatternOf1e38f) {
+TEST(EngineExamples, UnreachedDistanceHasTheBitPatternOf1e38f) {
     EXPECT_EQ(bitsOf(kUnreachedDistance), 0x7E967699u);
     EXPECT_EQ(bitsOf(VIAPATH_UNREACHED), 0x7E967699u);
     // Widened, as pv and the distance table give it: not the double 1e38.
@@ -23,7 +23,7 @@ TEST(UnreachedDistance, HasTheBitPatternOf1e38f) {
     EXPECT_LT(static_cast<double>(VIAPATH_UNREACHED), 1e38);
 }
 
-TEST(SearchExamples, EqualRoutesKeepTheFirstFound) {
+TEST(EngineExamples, SearchEqualRoutesKeepTheFirstFound) {
     Engine e;
     ASSERT_TRUE(e.insLink(1, -5, 3, 1.0, 1));
     ASSERT_TRUE(e.insLink(2, 3, 7, 1.0, 1));
@@ -36,7 +36,7 @@ TEST(SearchExamples, EqualRoutesKeepTheFirstFound) {
     EXPECT_EQ(e.pv(-5, 1), 0.0);
 }
 
-TEST(ViaExamples, WorkedExampleTrimsTheRouteLinks) {
+TEST(EngineExamples, ViaWorkedExampleTrimsTheRouteLinks) {
     Engine e;
     e.insLink(1, 1, 2, 1.0, 1);
     e.insLink(2, 2, 3, 1.0, 1);
@@ -53,7 +53,7 @@ TEST(ViaExamples, WorkedExampleTrimsTheRouteLinks) {
     EXPECT_EQ(e.pi(1, 0), -1);
 }
 
-TEST(ViaExamples, RoundTripListsOnlyTheNodeThatDoesNotTurnBack) {
+TEST(EngineExamples, ViaRoundTripListsOnlyTheNodeThatDoesNotTurnBack) {
     Engine e;
     e.insLink(1, 1, 2, 1.0, 0);
     e.insLink(2, 2, 3, 1.0, 1);

@@ -64,7 +64,7 @@ TEST(ExtInterface, HasNodeAndTreeLink) {
     EXPECT_EQ(treeLinkOrStatus(x, 2), 10);
 }
 
-TEST(ExtThreads, CountRule) {
+TEST(ExtInterfaceThreads, CountRule) {
     struct Case {
         const char* variable;
         unsigned cores, expected;
@@ -76,7 +76,7 @@ TEST(ExtThreads, CountRule) {
             << (c.variable ? c.variable : "(unset)") << " " << c.cores;
 }
 
-TEST(ExtThreads, DefaultReadsTheEnvironmentAtEachCall) {
+TEST(ExtInterfaceThreads, DefaultReadsTheEnvironmentAtEachCall) {
     ExtLibrary x;
     ASSERT_TRUE(x.open());
     // On two cores of any machine: both compute.
@@ -114,7 +114,7 @@ int VIAPATH_CALL onProgress(void* user, int32_t done, int32_t total) {
     return done == p->stopAt ? 1 : 0;
 }
 
-TEST(ExtSaveTable, SameBytesAsSaveStpFileWithProgressOnTheCallingThread) {
+TEST(ExtInterfaceSaveTable, SameBytesAsSaveStpFileWithProgressOnTheCallingThread) {
     ExtLibrary x;
     ASSERT_TRUE(x.open());
     insertRandomNetwork(x, 7, 60, 200);
@@ -138,7 +138,7 @@ TEST(ExtSaveTable, SameBytesAsSaveStpFileWithProgressOnTheCallingThread) {
     }
 }
 
-TEST(ExtSaveTable, CancelAfterKRowsKeepsKRows) {
+TEST(ExtInterfaceSaveTable, CancelAfterKRowsKeepsKRows) {
     ExtLibrary x;
     ASSERT_TRUE(x.open());
     insertRandomNetwork(x, 3, 40, 120);
@@ -163,7 +163,7 @@ TEST(ExtSaveTable, CancelAfterKRowsKeepsKRows) {
     }
 }
 
-TEST(ExtSaveTable, FailuresGiveStatusAndReason) {
+TEST(ExtInterfaceSaveTable, FailuresGiveStatusAndReason) {
     ExtLibrary x;
     ASSERT_TRUE(x.open());
     insertRandomNetwork(x, 5, 20, 50);
@@ -193,7 +193,7 @@ TEST(ExtSaveTable, FailuresGiveStatusAndReason) {
     EXPECT_STREQ(x.viapath_last_error(), "");
 }
 
-TEST(ExtSaveTable, LastErrorIsPerThread) {
+TEST(ExtInterfaceSaveTable, LastErrorIsPerThread) {
     ExtLibrary x;
     ASSERT_TRUE(x.open());
     EXPECT_EQ(x.viapath_save_table(nullptr, 0, 0, nullptr, nullptr), VIAPATH_E_ARGUMENT);

@@ -58,7 +58,7 @@ const StoredLengthCase kStoredLengths[] = {
     {1e-300, 0x00000000u},
 };
 
-TEST(StoredLength, IsTheNearestFloatInEveryEntryOfBothGraphs) {
+TEST(GraphStoreStoredLength, IsTheNearestFloatInEveryEntryOfBothGraphs) {
     for (const StoredLengthCase& c : kStoredLengths) {
         Engine e;
         ASSERT_TRUE(e.insLink(1, 1, 2, c.given, 0));
@@ -72,7 +72,7 @@ TEST(StoredLength, IsTheNearestFloatInEveryEntryOfBothGraphs) {
     }
 }
 
-TEST(StoredLength, ReferenceModelStoresTheSameFloats) {
+TEST(GraphStoreStoredLength, ReferenceModelStoresTheSameFloats) {
     for (const StoredLengthCase& c : kStoredLengths) {
         reference::Engine model;
         ASSERT_TRUE(model.insLink(1, 1, 2, c.given, 1));
@@ -81,7 +81,7 @@ TEST(StoredLength, ReferenceModelStoresTheSameFloats) {
     }
 }
 
-TEST(StoredLength, NaNIsStoredAsNaN) {
+TEST(GraphStoreStoredLength, NaNIsStoredAsNaN) {
     Engine e;
     ASSERT_TRUE(e.insLink(1, 1, 2, std::nan(""), 1));
     const std::vector<float> lengths = storedLengths(e, e.network().forward(), 1);
@@ -90,7 +90,7 @@ TEST(StoredLength, NaNIsStoredAsNaN) {
     EXPECT_EQ(e.linkId(1, 2, 1), 1);
 }
 
-TEST(StoredLength, SearchSumsTheStoredFloats) {
+TEST(GraphStoreStoredLength, SearchSumsTheStoredFloats) {
     // 0.1 is summed as the float 0.1f, not as the double 0.1.
     Engine e;
     e.insLink(1, 1, 2, 0.1, 1);
@@ -100,7 +100,7 @@ TEST(StoredLength, SearchSumsTheStoredFloats) {
     EXPECT_EQ(e.pv(3, 1), static_cast<double>(0.1f + 0.2f));
 }
 
-TEST(InsLink, RejectsEveryOtherDirectionWithoutCreatingNodes) {
+TEST(GraphStoreInsLink, RejectsEveryOtherDirectionWithoutCreatingNodes) {
     for (const std::int32_t direction : {2, -2, 3, 100, kMin, kMax}) {
         Engine e;
         EXPECT_FALSE(e.insLink(7, 1, 2, 3.0, direction)) << direction;
@@ -148,7 +148,7 @@ const LinkIdTable kLinkIdTables[] = {
      {{kMin, kMax, 1, kMin}, {kMax, kMin, -1, kMin}, {0, kMin, 1, kMax}, {kMin, 0, 1, kMax}, {kMax, kMin, 1, -1}}},
 };
 
-TEST(LinkId, AnswersTheNewestMatchingEntry) {
+TEST(GraphStoreLinkId, AnswersTheNewestMatchingEntry) {
     for (const LinkIdTable& t : kLinkIdTables) {
         Engine e;
         for (const Insert& i : t.inserts) ASSERT_TRUE(e.insLink(i.linkId, i.a, i.b, i.length, i.direction));
@@ -158,7 +158,7 @@ TEST(LinkId, AnswersTheNewestMatchingEntry) {
     }
 }
 
-TEST(LinkId, NeverCreatesANode) {
+TEST(GraphStoreLinkId, NeverCreatesANode) {
     Engine e;
     e.insLink(7, 1, 2, 3.0, 1);
     EXPECT_EQ(e.linkId(99, 1, 1), -1);
@@ -168,7 +168,7 @@ TEST(LinkId, NeverCreatesANode) {
     EXPECT_EQ(e.pi(99, 1), -2);
 }
 
-TEST(InsLink, TwoWaySelfLoopGivesTwoEntriesInEachGraph) {
+TEST(GraphStoreInsLink, TwoWaySelfLoopGivesTwoEntriesInEachGraph) {
     Engine e;
     ASSERT_TRUE(e.insLink(9, 4, 4, 1.0, 0));
     EXPECT_EQ(storedLengths(e, e.network().forward(), 4).size(), 2u);
@@ -178,7 +178,7 @@ TEST(InsLink, TwoWaySelfLoopGivesTwoEntriesInEachGraph) {
     EXPECT_EQ(e.pv(4, 1), 0.0);
 }
 
-TEST(InsLink, OneWayLinkCreatesBothNodesInBothGraphs) {
+TEST(GraphStoreInsLink, OneWayLinkCreatesBothNodesInBothGraphs) {
     Engine e;
     ASSERT_TRUE(e.insLink(7, 1, 2, 3.0, 1));
     EXPECT_EQ(storedLengths(e, e.network().forward(), 1).size(), 1u);
@@ -197,7 +197,7 @@ TEST(InsLink, OneWayLinkCreatesBothNodesInBothGraphs) {
 // the order of the walk over both graphs; the insertion order must not show.
 // While every link is two-way the reverse graph reads the forward graph's
 // lists; a moved engine must read its own, not those of the engine it left.
-TEST(InsLink, AMovedEngineReadsItsOwnReverseLinks) {
+TEST(GraphStoreInsLink, AMovedEngineReadsItsOwnReverseLinks) {
     const auto build = [](Engine& e, bool oneWayToo) {
         e.insLink(1, 1, 2, 1.0, 0);
         e.insLink(2, 2, 3, 2.0, 0);
@@ -226,7 +226,7 @@ TEST(InsLink, AMovedEngineReadsItsOwnReverseLinks) {
     }
 }
 
-TEST(NodeOrder, ViaListVisitsIdsInSignedOrder) {
+TEST(GraphStoreNodeOrder, ViaListVisitsIdsInSignedOrder) {
     const std::vector<std::vector<std::int32_t>> cycles = {
         {100, 3, 0, -5}, {100, -5, 3, 0}, {100, 0, -5, 3}};
     for (const auto& cycle : cycles) {
@@ -243,7 +243,7 @@ TEST(NodeOrder, ViaListVisitsIdsInSignedOrder) {
     }
 }
 
-TEST(NodeOrder, ExtremeIdsSortAsSignedValues) {
+TEST(GraphStoreNodeOrder, ExtremeIdsSortAsSignedValues) {
     Engine e;
     const std::vector<std::int32_t> cycle = {1, kMax, kMin, -7};
     for (std::size_t i = 0; i < cycle.size(); ++i)

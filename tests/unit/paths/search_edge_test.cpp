@@ -28,12 +28,12 @@ Engine oneWay(const std::vector<Link>& links) {
     return e;
 }
 
-TEST(Search, EmptyNetworkHasNoSource) {
+TEST(SearchEdge, EmptyNetworkHasNoSource) {
     Engine e;
     for (const std::int32_t s : {0, 1, -1}) EXPECT_FALSE(e.stp(s));
 }
 
-TEST(Search, AbsentSourceKeepsThePreviousResults) {
+TEST(SearchEdge, AbsentSourceKeepsThePreviousResults) {
     Engine e = oneWay({{1, 2, 3.0}});
     ASSERT_TRUE(e.stp(1));
     EXPECT_FALSE(e.stp(99));
@@ -42,7 +42,7 @@ TEST(Search, AbsentSourceKeepsThePreviousResults) {
     EXPECT_EQ(e.pi(99, 1), -2);
 }
 
-TEST(Search, SourceWithoutOutgoingLinks) {
+TEST(SearchEdge, SourceWithoutOutgoingLinks) {
     Engine e = oneWay({{1, 2, 3.0}, {3, 2, 1.0}});
     ASSERT_TRUE(e.stp(2));
     EXPECT_EQ(e.pi(2, 1), 2);
@@ -53,7 +53,7 @@ TEST(Search, SourceWithoutOutgoingLinks) {
     }
 }
 
-TEST(Search, ZeroLengthTargetIsScannedAfterNodesOfItsDistance) {
+TEST(SearchEdge, ZeroLengthTargetIsScannedAfterNodesOfItsDistance) {
     // From 1, node 3 (the newer link) is reached before 2, both at 1. Node 3's
     // zero-length link gives 4 the distance 1 as well: 4 goes after 2, so 2
     // is scanned first and becomes 6's predecessor, and 4 is still scanned in
@@ -68,7 +68,7 @@ TEST(Search, ZeroLengthTargetIsScannedAfterNodesOfItsDistance) {
     EXPECT_EQ(e.pv(5, 1), 2.0);
 }
 
-TEST(Search, ZeroLengthChainKeepsTheSourceDistance) {
+TEST(SearchEdge, ZeroLengthChainKeepsTheSourceDistance) {
     Engine e = oneWay({{1, 2, 0.0}, {2, 3, 0.0}, {3, 1, 0.0}, {3, 4, -0.0}});
     ASSERT_TRUE(e.stp(1));
     for (const std::int32_t n : {2, 3, 4}) EXPECT_EQ(e.pv(n, 1), 0.0) << n;
@@ -78,7 +78,7 @@ TEST(Search, ZeroLengthChainKeepsTheSourceDistance) {
     EXPECT_EQ(e.pi(1, 1), 1);
 }
 
-TEST(Search, EqualRouteFoundLaterDoesNotReplaceTheFirst) {
+TEST(SearchEdge, EqualRouteFoundLaterDoesNotReplaceTheFirst) {
     // 3 is reached from 1 directly (length 2) before the route through 2
     // (1 + 1) is seen; the equal candidate changes nothing.
     Engine e = oneWay({{1, 3, 2.0}, {1, 2, 1.0}, {2, 3, 1.0}});
@@ -87,7 +87,7 @@ TEST(Search, EqualRouteFoundLaterDoesNotReplaceTheFirst) {
     EXPECT_EQ(e.pv(3, 1), 2.0);
 }
 
-TEST(Search, ParallelLinksGiveTheShorterLength) {
+TEST(SearchEdge, ParallelLinksGiveTheShorterLength) {
     for (const bool shorterFirst : {true, false}) {
         Engine e;
         e.insLink(1, 1, 2, shorterFirst ? 1.0 : 5.0, 1);
@@ -98,7 +98,7 @@ TEST(Search, ParallelLinksGiveTheShorterLength) {
     }
 }
 
-TEST(Search, LengthLostInTheSumActsAsZero) {
+TEST(SearchEdge, LengthLostInTheSumActsAsZero) {
     // 16777216 + 1 is 16777216 in single precision.
     Engine e = oneWay({{1, 2, 16777216.0}, {2, 3, 1.0}, {1, 4, 16777216.0}});
     ASSERT_TRUE(e.stp(1));
@@ -129,7 +129,7 @@ const UnusableCase kUnusable[] = {
     {"negative length after a positive one", {{1, 2, 1.0}, {2, 3, -0.5}}, 3},
 };
 
-TEST(Search, UnusableLengthsNeverGiveADistance) {
+TEST(SearchEdge, UnusableLengthsNeverGiveADistance) {
     for (const UnusableCase& c : kUnusable) {
         Engine e = oneWay(c.links);
         ASSERT_TRUE(e.stp(1)) << c.why;
@@ -139,21 +139,21 @@ TEST(Search, UnusableLengthsNeverGiveADistance) {
     }
 }
 
-TEST(Search, LargestUsableSumStaysBelowTheUnreachedDistance) {
+TEST(SearchEdge, LargestUsableSumStaysBelowTheUnreachedDistance) {
     Engine e = oneWay({{1, 2, 5e37}, {2, 3, 4.9e37}});
     ASSERT_TRUE(e.stp(1));
     EXPECT_EQ(e.pi(3, 1), 2);
     EXPECT_EQ(e.pv(3, 1), static_cast<double>(5e37f + 4.9e37f));
 }
 
-TEST(Search, NegativeLinkDoesNotHideAnotherRoute) {
+TEST(SearchEdge, NegativeLinkDoesNotHideAnotherRoute) {
     Engine e = oneWay({{1, 2, 4.0}, {1, 2, -1.0}, {2, 3, 1.0}});
     ASSERT_TRUE(e.stp(1));
     EXPECT_EQ(e.pv(2, 1), 4.0);
     EXPECT_EQ(e.pv(3, 1), 5.0);
 }
 
-TEST(Search, SecondSearchReplacesEveryResult) {
+TEST(SearchEdge, SecondSearchReplacesEveryResult) {
     Engine e = oneWay({{1, 2, 1.0}, {2, 3, 1.0}, {4, 3, 7.0}});
     ASSERT_TRUE(e.stp(1));
     ASSERT_TRUE(e.stp(4));
@@ -167,7 +167,7 @@ TEST(Search, SecondSearchReplacesEveryResult) {
     EXPECT_EQ(e.pv(3, 1), 7.0);
 }
 
-TEST(Search, NodesAddedAfterASearchHoldNewRecordValues) {
+TEST(SearchEdge, NodesAddedAfterASearchHoldNewRecordValues) {
     Engine e = oneWay({{1, 2, 1.0}});
     ASSERT_TRUE(e.stp(1));
     e.insLink(9, 2, 3, 1.0, 1);
@@ -182,7 +182,7 @@ TEST(Search, NodesAddedAfterASearchHoldNewRecordValues) {
     EXPECT_EQ(e.pv(3, 1), 2.0);
 }
 
-TEST(Search, ForwardSearchLeavesTheReverseResults) {
+TEST(SearchEdge, ForwardSearchLeavesTheReverseResults) {
     Engine e = oneWay({{1, 2, 1.0}, {2, 3, 2.0}, {3, 1, 4.0}});
     ASSERT_TRUE(e.stps(1, 3));
     EXPECT_EQ(e.pi(2, -1), 3);
