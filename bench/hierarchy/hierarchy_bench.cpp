@@ -1,11 +1,15 @@
 // The contraction hierarchy beside the one-to-all search on one network: the
 // build (one thread and all cores), its memory per node, point-to-point
-// queries and a 1,000 x 1,000 matrix beside viapath_matrix and BGL's
-// Dijkstra, each as a ratio to one stp of the same binary in the same run.
-// Hierarchy answers are checked against stp's and BGL's on the way.
+// queries (the median of five rounds) and a 1,000 x 1,000 matrix beside
+// viapath_matrix and BGL's Dijkstra, each as a ratio to one stp of the same
+// binary in the same run. Hierarchy answers are checked against stp's and
+// BGL's on the way.
 //
 //   viapath_bench_hierarchy [--network NY|BAY|gridN] [--threads N] [--data DIR]
-//                           [--queries Q] [--matrix M]
+//                           [--queries Q] [--matrix M] [--peer-matrix 0|1]
+//
+// --peer-matrix 0 leaves out viapath_matrix (the slowest part), for quick
+// comparisons of hierarchy builds.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -60,6 +64,7 @@ int main(int argc, char** argv) {
     std::string data = VIAPATH_SHARED_DATA, name = "NY";
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::size_t queries = 10000, matrixSide = 1000;
+    bool peerMatrix = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--threads") threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
@@ -67,6 +72,7 @@ int main(int argc, char** argv) {
         else if (flag == "--network") name = argv[i + 1];
         else if (flag == "--queries") queries = static_cast<std::size_t>(std::atol(argv[i + 1]));
         else if (flag == "--matrix") matrixSide = static_cast<std::size_t>(std::atol(argv[i + 1]));
+        else if (flag == "--peer-matrix") peerMatrix = std::atoi(argv[i + 1]) != 0;
     }
     const bench::RoadNetwork net = networkNamed(name, data);
     if (net.links.empty()) {
@@ -130,11 +136,25 @@ int main(int argc, char** argv) {
         from.push_back(ids.find(sources[i % sources.size()]));
         to.push_back(ids.find(targets[(i * 7 + 3) % targets.size()]));
     }
+    // The median of five rounds over the same pairs: other work on the
+    // machine moves single rounds by a quarter and more.
     double checksum = 0;
-    Clock::time_point start = Clock::now();
-    for (std::size_t i = 0; i < queries; ++i)
-        checksum += static_cast<double>(query.distance(from[i], to[i]));
-    const double perQuery = secondsSince(start) / static_cast<double>(queries);
+    std::vector<double> rounds;
+    Clock::time_point start;
+    for (int r = 0; r < 5; ++r) {
+        start = Clock::now();
+        for (std::size_t i = 0; i < queries; ++i)
+            checksum += static_cast<double>(query.distance(from[i], to[i]));
+        rounds.push_back(secondsSince(start));
+    }
+    std::nth_element(rounds.begin(), rounds.begin() + 2, rounds.end());
+    const double perQuery = rounds[2] / static_cast<double>(queries);
+    std::size_t settled = 0, scanned = 0;  // counted apart: the timed loop only queries
+    for (std::size_t i = 0; i < queries; ++i) {
+        query.distance(from[i], to[i]);
+        settled += query.settledNodes();
+        scanned += query.scannedEdges();
+    }
 
     std::vector<viapath::NodeIndex> s(sources.size()), t(targets.size());
     for (std::size_t i = 0; i < sources.size(); ++i) s[i] = ids.find(sources[i]);
@@ -147,15 +167,18 @@ int main(int argc, char** argv) {
     };
     const double chMatrixOne = matrixSeconds(1);
     const double chMatrixAll = matrixSeconds(threads);
-    std::vector<float> dijkstraCells(s.size() * t.size());
-    start = Clock::now();
-    viapath_matrix(sources.data(), static_cast<std::int32_t>(sources.size()), targets.data(),
-                   static_cast<std::int32_t>(targets.size()), static_cast<int>(threads),
-                   dijkstraCells.data());
-    const double dijkstraMatrixAll = secondsSince(start);
+    double dijkstraMatrixAll = 0;
     std::size_t matrixMismatches = 0;
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        matrixMismatches += cells[i] != static_cast<double>(dijkstraCells[i]);
+    if (peerMatrix) {
+        std::vector<float> dijkstraCells(s.size() * t.size());
+        start = Clock::now();
+        viapath_matrix(sources.data(), static_cast<std::int32_t>(sources.size()),
+                       targets.data(), static_cast<std::int32_t>(targets.size()),
+                       static_cast<int>(threads), dijkstraCells.data());
+        dijkstraMatrixAll = secondsSince(start);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            matrixMismatches += cells[i] != static_cast<double>(dijkstraCells[i]);
+    }
 
     std::printf("%s: %d nodes, %zu links, %u threads, checksum %.0f\n", name.c_str(),
                 net.nodeCount, net.links.size(), threads, checksum);
@@ -167,6 +190,9 @@ int main(int argc, char** argv) {
                 h.edges.size());
     std::printf("query                    %10.2f us  stp/query %8.0f\n", perQuery * 1e6,
                 stp / perQuery);
+    std::printf("search space             %10.0f nodes settled, %.0f edges read a query\n",
+                static_cast<double>(settled) / static_cast<double>(queries),
+                static_cast<double>(scanned) / static_cast<double>(queries));
     std::printf("BGL Dijkstra, one-to-all %10.3f ms  %8.2f stp  BGL/query %8.0f\n", bglRun * 1e3,
                 bglRun / stp, bglRun / perQuery);
     std::printf("matrix %zux%zu, 1 thread  %10.3f s   BGL %zu rows (from 20) %.2f s: ratio %.0f\n",

@@ -27,6 +27,15 @@ public:
     void route(std::vector<NodeIndex>& nodes, std::vector<std::int32_t>& links,
                std::vector<ExactLength>* lengths = nullptr) const;
 
+    // The nodes the last distance() settled on both sides (its search space).
+    std::size_t settledNodes() const {
+        return forward_.settledCount() + backward_.settledCount();
+    }
+    // The edges the last distance() read at those nodes.
+    std::size_t scannedEdges() const {
+        return forward_.scannedCount() + backward_.scannedCount();
+    }
+
 private:
     const Hierarchy* h_;
     UpwardSearch forward_;

@@ -32,6 +32,8 @@ public:
         }
         touched_.clear();
         heap_.clear();
+        settled_ = 0;
+        scanned_ = 0;
         distance_[source] = 0;
         touched_.push_back(source);
         heap_.push_back({0, source});
@@ -52,8 +54,10 @@ public:
             heap_.pop_back();
         } while (d != distance_[v] && !heap_.empty());
         if (d != distance_[v]) return false;  // only stale entries were left
+        ++settled_;
         const HierarchyEdge* const begin = h_->edges.data() + h_->firstEdge[v];
         const HierarchyEdge* const end = h_->edges.data() + h_->firstEdge[v + 1];
+        scanned_ += static_cast<std::size_t>(end - begin);
         for (const HierarchyEdge* e = begin; e != end; ++e)
             if ((e->bits & other_) && distance_[e->head] != kNoExactLength &&
                 distance_[e->head] + e->length() < d)
@@ -75,6 +79,10 @@ public:
     void stop() { heap_.clear(); }
 
     ExactLength distance(NodeIndex v) const { return distance_[v]; }
+    // The nodes settled since start(), stalled ones included.
+    std::size_t settledCount() const { return settled_; }
+    // The edges those nodes keep, which settling them reads.
+    std::size_t scannedCount() const { return scanned_; }
     // The edge by which v was last reached (kept at the node before v).
     std::uint32_t parentEdge(NodeIndex v) const { return parent_[v]; }
 
@@ -86,6 +94,7 @@ private:
     std::vector<std::uint32_t> parent_;
     std::vector<NodeIndex> touched_;
     std::vector<Entry> heap_;
+    std::size_t settled_ = 0, scanned_ = 0;
 };
 
 }  // namespace viapath
