@@ -12,14 +12,15 @@ ContractionGraph::ContractionGraph(const LinkStore& links, const LengthScale& sc
         links.forEachLink(v, [&](const ListEntry& entry) {
             if (usableArc(v, entry.to, entry.length)) {
                 const ContractionEdge edge{entry.to, kNoNode, scale.toExact(entry.length),
-                                           entry.linkId};
+                                           entry.linkId, 1};
                 merge(out_[v], edge);
             }
             return true;
         });
     }
     for (NodeIndex v = 0; v < out_.size(); ++v)
-        for (const ContractionEdge& e : out_[v]) in_[e.other].push_back({v, e.middle, e.length, e.linkId});
+        for (const ContractionEdge& e : out_[v])
+            in_[e.other].push_back({v, e.middle, e.length, e.linkId, e.hops});
 }
 
 bool ContractionGraph::merge(std::vector<ContractionEdge>& list, const ContractionEdge& edge) {
@@ -44,10 +45,10 @@ void ContractionGraph::detach(NodeIndex v) {
 }
 
 void ContractionGraph::addShortcut(NodeIndex from, NodeIndex to, NodeIndex middle,
-                                   ExactLength length) {
-    if (merge(out_[from], {to, middle, length, 0})) {
+                                   ExactLength length, std::uint32_t hops) {
+    if (merge(out_[from], {to, middle, length, 0, hops})) {
         // The reverse list mirrors the forward one: replace or add there too.
-        ContractionEdge mirror{from, middle, length, 0};
+        ContractionEdge mirror{from, middle, length, 0, hops};
         for (ContractionEdge& old : in_[to]) {
             if (old.other == from) {
                 old = mirror;

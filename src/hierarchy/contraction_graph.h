@@ -16,6 +16,7 @@ struct ContractionEdge {
     NodeIndex middle;  // kNoNode for an original edge
     ExactLength length;
     std::int32_t linkId;  // original edges only
+    std::uint32_t hops;   // the links it stands for
 };
 
 class ContractionGraph {
@@ -32,7 +33,8 @@ public:
     // Takes v out of its neighbours' lists; its own lists stay as they were.
     void detach(NodeIndex v);
     // An edge from -> to through `middle`, unless one as short is there.
-    void addShortcut(NodeIndex from, NodeIndex to, NodeIndex middle, ExactLength length);
+    void addShortcut(NodeIndex from, NodeIndex to, NodeIndex middle, ExactLength length,
+                     std::uint32_t hops);
     // Frees v's lists once they are copied out.
     void release(NodeIndex v);
 

@@ -16,11 +16,19 @@ namespace {
 // priority, where a missed witness only makes the estimate pessimistic.
 constexpr unsigned kEstimateSettled = 10;
 constexpr unsigned kContractSettled = 150;
+// A node's priority, lowest first: shortcuts added per edge removed, links
+// the shortcuts stand for per link removed (long shortcuts make later
+// searches long), and its level (one more than its highest contracted
+// neighbour's), which spreads contraction evenly over the network.
+constexpr std::int64_t kEdgeWeight = 2000;
+constexpr std::int64_t kHopWeight = 3000;
+constexpr std::int64_t kLevelWeight = 2000;
 constexpr std::size_t kChunk = 64;
 
 struct Shortcut {
     NodeIndex from, to;
     ExactLength length;
+    std::uint32_t hops;
 };
 
 // A fixed scramble of node indices that breaks ties between equal
@@ -40,7 +48,6 @@ public:
           threads_(std::max(1u, threads)),
           priority_(graph_.nodeCount(), 0),
           depth_(graph_.nodeCount(), 0),
-          contractedNeighbours_(graph_.nodeCount(), 0),
           inRound_(graph_.nodeCount(), 0) {
         for (unsigned t = 0; t < threads_; ++t)
             searches_.push_back(std::make_unique<WitnessSearch>(graph_.nodeCount()));
@@ -66,7 +73,6 @@ private:
     unsigned threads_;
     std::vector<std::int64_t> priority_;
     std::vector<std::uint32_t> depth_;
-    std::vector<std::uint32_t> contractedNeighbours_;
     std::vector<char> inRound_;
     std::vector<std::unique_ptr<WitnessSearch>> searches_;
 };
@@ -89,18 +95,28 @@ void Contraction::shortcutsOf(NodeIndex v, unsigned maxSettled, WitnessSearch& s
         for (const ContractionEdge& o : outs) {
             if (o.other == u) continue;
             const ExactLength through = in.length + o.length;
-            if (search.distance(o.other) > through) emit(Shortcut{u, o.other, through});
+            if (search.distance(o.other) > through)
+                emit(Shortcut{u, o.other, through, in.hops + o.hops});
         }
     }
 }
 
 std::int64_t Contraction::estimate(NodeIndex v, WitnessSearch& search) const {
-    std::int64_t added = 0;
+    std::int64_t added = 0, addedHops = 0;
     shortcutsOf(v, kEstimateSettled, search, [v](NodeIndex x) { return x == v; },
-                [&added](const Shortcut&) { ++added; });
-    const std::int64_t removed =
-        static_cast<std::int64_t>(graph_.in(v).size() + graph_.out(v).size());
-    return 2 * (added - removed) + contractedNeighbours_[v] + depth_[v];
+                [&](const Shortcut& s) {
+                    ++added;
+                    addedHops += s.hops;
+                });
+    std::int64_t removed = 0, removedHops = 0;
+    for (const ContractionEdge& e : graph_.in(v)) ++removed, removedHops += e.hops;
+    for (const ContractionEdge& e : graph_.out(v)) ++removed, removedHops += e.hops;
+    // Quotients rather than differences: a node of high degree whose
+    // shortcuts only replace its edges is as cheap as one of low degree.
+    std::int64_t priority = kLevelWeight * static_cast<std::int64_t>(depth_[v]);
+    if (removed > 0) priority += kEdgeWeight * added / removed;
+    if (removedHops > 0) priority += kHopWeight * addedHops / removedHops;
+    return priority;
 }
 
 bool Contraction::lowestAmongNeighbours(NodeIndex v) const {
@@ -174,7 +190,6 @@ bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
         neighbours.clear();
         auto touch = [&](NodeIndex x, NodeIndex v) {
             depth_[x] = std::max(depth_[x], depth_[v] + 1);
-            ++contractedNeighbours_[x];
             if (!neighbourFlag[x]) {
                 neighbourFlag[x] = 1;
                 neighbours.push_back(x);
@@ -188,7 +203,7 @@ bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
             for (const ContractionEdge& e : graph_.in(v)) touch(e.other, v);
             graph_.detach(v);
             graph_.release(v);
-            for (const Shortcut& s : shortcuts[i]) graph_.addShortcut(s.from, s.to, v, s.length);
+            for (const Shortcut& s : shortcuts[i]) graph_.addShortcut(s.from, s.to, v, s.length, s.hops);
             inRound_[v] = 0;
             chosenFlag[v] = 0;
         }

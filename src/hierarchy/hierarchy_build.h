@@ -1,7 +1,7 @@
 // Building a contraction hierarchy from a network's links: nodes are
 // contracted in rounds, each round an independent set of nodes whose
-// priority (shortcuts they would add minus edges they remove, plus
-// neighbours already contracted and their depth) is the lowest among their
+// priority (shortcuts they would add per edge they remove, the same for the
+// links those stand for, and their depth) is the lowest among their
 // neighbours, so that a round's witness searches and priority updates run
 // on all threads over a graph nobody changes meanwhile.
 #pragma once
