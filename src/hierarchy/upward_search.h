@@ -20,21 +20,17 @@ public:
         : h_(&h),
           way_(upwards ? HierarchyEdge::kUp : HierarchyEdge::kDown),
           other_(upwards ? HierarchyEdge::kDown : HierarchyEdge::kUp),
-          distance_(h.nodeCount(), kNoExactLength),
-          parent_(h.nodeCount(), kNoParent) {}
+          label_(h.nodeCount()) {}
 
     static constexpr std::uint32_t kNoParent = 0xFFFFFFFFu;
 
     void start(NodeIndex source) {
-        for (NodeIndex v : touched_) {
-            distance_[v] = kNoExactLength;
-            parent_[v] = kNoParent;
-        }
+        for (NodeIndex v : touched_) label_[v] = Label{};
         touched_.clear();
         heap_.clear();
         settled_ = 0;
         scanned_ = 0;
-        distance_[source] = 0;
+        label_[source].distance = 0;
         touched_.push_back(source);
         heap_.push_back({0, source});
     }
@@ -52,24 +48,24 @@ public:
             d = heap_.back().first;
             v = heap_.back().second;
             heap_.pop_back();
-        } while (d != distance_[v] && !heap_.empty());
-        if (d != distance_[v]) return false;  // only stale entries were left
+        } while (d != label_[v].distance && !heap_.empty());
+        if (d != label_[v].distance) return false;  // only stale entries were left
         ++settled_;
         const HierarchyEdge* const begin = h_->edges.data() + h_->firstEdge[v];
         const HierarchyEdge* const end = h_->edges.data() + h_->firstEdge[v + 1];
         scanned_ += static_cast<std::size_t>(end - begin);
         for (const HierarchyEdge* e = begin; e != end; ++e)
-            if ((e->bits & other_) && distance_[e->head] != kNoExactLength &&
-                distance_[e->head] + e->length() < d)
+            if ((e->bits & other_) && label_[e->head].distance != kNoExactLength &&
+                label_[e->head].distance + e->length() < d)
                 return false;
         for (const HierarchyEdge* e = begin; e != end; ++e) {
             if (!(e->bits & way_)) continue;
             const ExactLength candidate = d + e->length();
-            ExactLength& old = distance_[e->head];
-            if (candidate >= old) continue;
-            if (old == kNoExactLength) touched_.push_back(e->head);
-            old = candidate;
-            parent_[e->head] = static_cast<std::uint32_t>(e - h_->edges.data());
+            Label& old = label_[e->head];
+            if (candidate >= old.distance) continue;
+            if (old.distance == kNoExactLength) touched_.push_back(e->head);
+            old.distance = candidate;
+            old.parent = static_cast<std::uint32_t>(e - h_->edges.data());
             heap_.push_back({candidate, e->head});
             std::push_heap(heap_.begin(), heap_.end(), later);
         }
@@ -78,20 +74,24 @@ public:
     // Drops what is still queued (the search stops).
     void stop() { heap_.clear(); }
 
-    ExactLength distance(NodeIndex v) const { return distance_[v]; }
+    ExactLength distance(NodeIndex v) const { return label_[v].distance; }
     // The nodes settled since start(), stalled ones included.
     std::size_t settledCount() const { return settled_; }
     // The edges those nodes keep, which settling them reads.
     std::size_t scannedCount() const { return scanned_; }
     // The edge by which v was last reached (kept at the node before v).
-    std::uint32_t parentEdge(NodeIndex v) const { return parent_[v]; }
+    std::uint32_t parentEdge(NodeIndex v) const { return label_[v].parent; }
 
 private:
     using Entry = std::pair<ExactLength, NodeIndex>;
     const Hierarchy* h_;
     std::uint64_t way_, other_;
-    std::vector<ExactLength> distance_;
-    std::vector<std::uint32_t> parent_;
+    // Side by side: a node reached for the first time costs one cache line.
+    struct Label {
+        ExactLength distance = kNoExactLength;
+        std::uint32_t parent = kNoParent;
+    };
+    std::vector<Label> label_;
     std::vector<NodeIndex> touched_;
     std::vector<Entry> heap_;
     std::size_t settled_ = 0, scanned_ = 0;
