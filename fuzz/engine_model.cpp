@@ -350,7 +350,7 @@ void EngineModel::checkSearch(bool forward) const {
 
 void EngineModel::checkStructure(bool forward) const {
     const Network& net = engine_.network();
-    const LinkStore& g = forward ? net.forward() : net.reverse();
+    const LinkStore& g = net.forward();  // the reverse graph through the network
     const std::size_t n = order_.size();
     struct Entry {
         std::int32_t linkId;
@@ -365,10 +365,15 @@ void EngineModel::checkStructure(bool forward) const {
         const std::vector<Entry>& want = lists[k];
         std::size_t i = want.size();  // newest first
         std::vector<ListEntry> list;
-        g.forEachLink(net.nodes().find(order_[k]), [&list](const ListEntry& e) {
+        const auto keep = [&list](const ListEntry& e) {
             list.push_back(e);
             return true;
-        });
+        };
+        const NodeIndex v = net.nodes().find(order_[k]);
+        if (forward)
+            g.forEachLink(v, keep);
+        else
+            net.forEachReverseLink(v, keep);  // with the link ids it derives
         for (const ListEntry& rec : list) {
             VIAPATH_FUZZ_EXPECT(i > 0, "node %d has more entries than links", order_[k]);
             const Entry& e = want[--i];

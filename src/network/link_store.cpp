@@ -21,28 +21,29 @@ void LinkStore::addNodes(std::size_t count) noexcept {
 
 void LinkStore::addLink(std::int32_t linkId, NodeIndex from, NodeIndex to, float length) noexcept {
     const auto index = static_cast<LinkIndex>(recent_.size());
+    if (!keepsLinkIds_) linkId = kNoLinkId;
     recent_.push_back(RecentLink{linkId, from, to, length, recentHead_[from]});
     recentHead_[from] = index;
 }
 
-LinkStore LinkStore::copyWithRoom(const LinkStore& source, std::size_t nodes, std::size_t links) {
+LinkStore LinkStore::copyWithoutLinkIds(const LinkStore& source, std::size_t nodes,
+                                        std::size_t links) {
     const std::vector<std::uint32_t>& firstOut = source.base_.firstOut;
     const std::size_t entries = firstOut.empty() ? 0 : firstOut.back();
-    LinkStore copy;
+    LinkStore copy(false);
     Base& base = copy.base_;
     base.firstOut.reserve(firstOut.size());
     base.arcs.reset(new Arc[entries]);
-    base.linkIds.reset(new std::int32_t[entries]);
     viapath::reserveRoom(copy.recentHead_, source.recentHead_.size() + nodes);
     viapath::reserveRoom(copy.recent_, source.recent_.size() + links);
 
     base.firstOut.assign(firstOut.begin(), firstOut.end());
     std::copy(source.base_.arcs.get(), source.base_.arcs.get() + entries, base.arcs.get());
-    std::copy(source.base_.linkIds.get(), source.base_.linkIds.get() + entries, base.linkIds.get());
     base.unusable = source.base_.unusable;
     base.usableLength = source.base_.usableLength;
     copy.recentHead_.assign(source.recentHead_.begin(), source.recentHead_.end());
     copy.recent_.assign(source.recent_.begin(), source.recent_.end());
+    for (RecentLink& r : copy.recent_) r.linkId = kNoLinkId;
     return copy;
 }
 
@@ -54,7 +55,7 @@ LinkStore::NewBase LinkStore::allocateNewBase(std::size_t nodes, std::size_t ent
     if (total >= 0xFFFFFFFFu) throw std::bad_alloc();
     fresh.base.firstOut.reserve(nodes + 1);
     fresh.base.arcs.reset(new Arc[total]);
-    fresh.base.linkIds.reset(new std::int32_t[total]);
+    if (keepsLinkIds_) fresh.base.linkIds.reset(new std::int32_t[total]);
     return fresh;
 }
 
@@ -73,7 +74,8 @@ void LinkStore::copyOldEntriesBehindNew(NewBase& fresh) const noexcept {
         if (v >= oldNodes) continue;
         const std::uint32_t begin = old[v], end = old[v + 1];
         std::copy(base_.arcs.get() + begin, base_.arcs.get() + end, arcs + newEnd);
-        std::copy(base_.linkIds.get() + begin, base_.linkIds.get() + end, linkIds + newEnd);
+        if (linkIds)
+            std::copy(base_.linkIds.get() + begin, base_.linkIds.get() + end, linkIds + newEnd);
         at += end - begin;
     }
     firstOut[n] = at;

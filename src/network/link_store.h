@@ -22,7 +22,9 @@ namespace viapath {
 using LinkIndex = std::uint32_t;
 constexpr LinkIndex kNoLink = 0xFFFFFFFFu;
 
-// One entry of a node's list.
+// One entry of a node's list; linkId is kNoLinkId in a store that keeps no
+// link ids (the reverse graph's: the network derives them from the forward one).
+constexpr std::int32_t kNoLinkId = -1;
 struct ListEntry {
     std::int32_t linkId;
     NodeIndex to;
@@ -50,6 +52,7 @@ struct SearchGraph {
 class LinkStore {
 public:
     LinkStore() = default;
+    explicit LinkStore(bool keepsLinkIds) : keepsLinkIds_(keepsLinkIds) {}
     LinkStore(const LinkStore&) = delete;
     LinkStore& operator=(const LinkStore&) = delete;
     LinkStore(LinkStore&&) = default;
@@ -75,9 +78,11 @@ public:
     template <class ForEachEntry>
     void addBulk(NewBase& fresh, ForEachEntry forEach) noexcept;
 
-    // A copy of `source` with room for `nodes` and `links` more. Throws
-    // std::bad_alloc.
-    static LinkStore copyWithRoom(const LinkStore& source, std::size_t nodes, std::size_t links);
+    // A copy of `source`'s lists without their link ids, with room for
+    // `nodes` and `links` more. Throws std::bad_alloc.
+    static LinkStore copyWithoutLinkIds(const LinkStore& source, std::size_t nodes,
+                                        std::size_t links);
+    bool keepsLinkIds() const { return keepsLinkIds_; }
 
     std::size_t nodeCount() const { return recentHead_.size(); }
     // Entries in all lists together (the arcs of the search form).
@@ -101,7 +106,7 @@ private:
     struct Base {
         std::vector<std::uint32_t> firstOut;
         std::unique_ptr<Arc[]> arcs;
-        std::unique_ptr<std::int32_t[]> linkIds;
+        std::unique_ptr<std::int32_t[]> linkIds;  // null in a store without them
         std::size_t unusable = 0;  // entries that no search takes
         double usableLength = 0;   // the sum of the others' lengths
         float typicalArcLength() const;
@@ -133,6 +138,7 @@ private:
     void replaceBase(Base& fresh) noexcept;
 
     Base base_;
+    bool keepsLinkIds_ = true;
     std::vector<LinkIndex> recentHead_;  // per node, kNoLink when none
     std::vector<RecentLink> recent_;
 };
@@ -141,7 +147,7 @@ inline void LinkStore::placeEntry(NewBase& fresh, std::int32_t linkId, NodeIndex
                                   NodeIndex to, float length) noexcept {
     const std::uint32_t at = --fresh.base.firstOut[from];
     fresh.base.arcs[at] = Arc{to, length};
-    fresh.base.linkIds[at] = linkId;
+    if (fresh.base.linkIds) fresh.base.linkIds[at] = linkId;
     const bool usable = usableArc(from, to, length);
     fresh.base.unusable += !usable;
     fresh.base.usableLength += usable ? length : 0.0f;
@@ -155,8 +161,9 @@ void LinkStore::forEachLink(NodeIndex v, Visit visit) const {
     }
     const Base& b = base_;
     if (v + 1 >= b.firstOut.size()) return;  // created since the base was laid out
+    const std::int32_t* ids = b.linkIds.get();
     for (std::uint32_t i = b.firstOut[v]; i < b.firstOut[v + 1]; ++i)
-        if (!visit(ListEntry{b.linkIds[i], b.arcs[i].to, b.arcs[i].length})) return;
+        if (!visit(ListEntry{ids ? ids[i] : kNoLinkId, b.arcs[i].to, b.arcs[i].length})) return;
 }
 
 template <class ForEachEntry>

@@ -21,7 +21,7 @@ void Network::reserveRoom(std::size_t nodes, std::size_t entriesPerGraph,
     nodes_.reserveRoom(nodes, smallestId, largestId);
     forward_.reserveRoom(nodes, entriesPerGraph);
     if (oneWay && !ownReverse_) {
-        reverse_ = LinkStore::copyWithRoom(forward_, nodes, entriesPerGraph);
+        reverse_ = LinkStore::copyWithoutLinkIds(forward_, nodes, entriesPerGraph);
         ownReverse_ = true;
     }
     if (ownReverse_) reverse_.reserveRoom(nodes, entriesPerGraph);
@@ -106,13 +106,15 @@ void Network::insertReservedLinks(LinkInput* links, std::size_t count) {
 
 std::int32_t Network::linkId(std::int32_t nodeA, std::int32_t nodeB,
                              std::int32_t direction) const {
-    const LinkStore* g = direction == 1 ? &forward_ : direction == -1 ? &reverse() : nullptr;
-    if (g == nullptr) return -1;
-    const NodeIndex a = nodes_.find(nodeA);
-    if (a == kNoNode) return -1;
+    if (direction != 1 && direction != -1) return -1;
+    // The reverse graph's entry from a to b is the forward one from b to a.
+    const std::int32_t from = direction == 1 ? nodeA : nodeB;
+    const std::int32_t to = direction == 1 ? nodeB : nodeA;
+    const NodeIndex v = nodes_.find(from);
+    if (v == kNoNode) return -1;
     std::int32_t found = -1;
-    g->forEachLink(a, [&](const ListEntry& e) {
-        if (nodes_.id(e.to) != nodeB) return true;
+    forward_.forEachLink(v, [&](const ListEntry& e) {
+        if (nodes_.id(e.to) != to) return true;
         found = e.linkId;
         return false;
     });

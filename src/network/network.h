@@ -3,7 +3,9 @@
 // both always hold the same nodes under the same dense indices.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "base/rules.h"
 #include "network/link_store.h"
@@ -56,6 +58,14 @@ public:
     // (-1) graph; -1 when there is none or for another direction.
     std::int32_t linkId(std::int32_t nodeA, std::int32_t nodeB, std::int32_t direction) const;
 
+    // Node v's entries in the reverse graph, newest first, with their link
+    // ids, which that graph's own store does not keep: the k-th entry of v to
+    // w is the reversal of the k-th entry of w to v in the forward graph (both
+    // lists are in the order of insertion). For inspection: a list walk per
+    // entry.
+    template <class Visit>
+    void forEachReverseLink(NodeIndex v, Visit visit) const;
+
     // The two-way mirror, decided here alone: while every link was stored
     // both ways, the reverse graph holds exactly the forward graph's entries
     // in the same order, so reverse() is the forward store itself (no copy,
@@ -83,5 +93,26 @@ private:
     LinkStore reverse_;  // empty while the reverse graph is the forward one
     bool ownReverse_ = false;
 };
+
+template <class Visit>
+void Network::forEachReverseLink(NodeIndex v, Visit visit) const {
+    if (!ownReverse_) {
+        forward_.forEachLink(v, visit);
+        return;
+    }
+    std::vector<NodeIndex> seen;  // the targets so far, for each entry's rank among its kind
+    reverse_.forEachLink(v, [&](const ListEntry& e) {
+        const auto rank = static_cast<std::size_t>(std::count(seen.begin(), seen.end(), e.to));
+        seen.push_back(e.to);
+        std::size_t k = 0;
+        std::int32_t id = kNoLinkId;
+        forward_.forEachLink(e.to, [&](const ListEntry& f) {
+            if (f.to != v || k++ != rank) return true;
+            id = f.linkId;
+            return false;
+        });
+        return visit(ListEntry{id, e.to, e.length});
+    });
+}
 
 }  // namespace viapath

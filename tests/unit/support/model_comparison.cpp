@@ -36,15 +36,16 @@ std::string compareAt(const viapath::Engine& engine, const reference::Engine& mo
     return {};
 }
 
-std::string compareGraph(const char* name, const NodeIds& nodes, const LinkStore& graph,
+std::string compareGraph(const char* name, const Network& net, int direction,
                          const reference::NodeSet& expected) {
+    const NodeIds& nodes = net.nodes();
     for (const auto& entry : expected.records) {
         const reference::node& n = entry.second;
         const NodeIndex v = nodes.find(n.id);
         std::ostringstream where;
         where << name << " node " << n.id << ": ";
         if (v == kNoNode) return where.str() + "missing in the engine";
-        const std::vector<ListEntry> list = linkEntries(graph, v);
+        const std::vector<ListEntry> list = linkEntries(net, direction, v);
         std::size_t position = 0;
         for (const reference::LinkRecord* r = n.firstLink; r != nullptr; r = r->next, ++position) {
             if (position == list.size()) return where.str() + "engine list ends early";
@@ -120,9 +121,9 @@ std::string compareNetworks(const viapath::Engine& engine, const reference::Engi
             << model.forwardGraph().records.size();
         return out.str();
     }
-    std::string d = compareGraph("forward", net.nodes(), net.forward(), model.forwardGraph());
+    std::string d = compareGraph("forward", net, 1, model.forwardGraph());
     if (!d.empty()) return d;
-    return compareGraph("reverse", net.nodes(), net.reverse(), model.reverseGraph());
+    return compareGraph("reverse", net, -1, model.reverseGraph());
 }
 
 }  // namespace reference

@@ -21,16 +21,29 @@ inline std::vector<ListEntry> linkEntries(const LinkStore& g, NodeIndex v) {
     return list;
 }
 
+// Node `v`'s entries in the forward (1) or reverse (-1) graph of `net`, in
+// list order, the reverse graph's with the link ids the network derives.
+inline std::vector<ListEntry> linkEntries(const Network& net, int direction, NodeIndex v) {
+    if (direction == 1) return linkEntries(net.forward(), v);
+    std::vector<ListEntry> list;
+    net.forEachReverseLink(v, [&list](const ListEntry& e) {
+        list.push_back(e);
+        return true;
+    });
+    return list;
+}
+
 // Every node id in creation order and every entry of both graphs, in list
 // order: two networks with equal descriptions answer every query alike.
 inline std::string describe(const Network& net) {
     std::string s;
     const NodeIds& ids = net.nodes();
     for (std::size_t v = 0; v < ids.size(); ++v) s += std::to_string(ids.id(v)) + " ";
-    for (const LinkStore* g : {&net.forward(), &net.reverse()}) {
+    for (const int direction : {1, -1}) {
         s += "|";
-        for (std::size_t v = 0; v < g->nodeCount(); ++v)
-            for (const ListEntry& r : linkEntries(*g, static_cast<NodeIndex>(v)))
+        const LinkStore& g = direction == 1 ? net.forward() : net.reverse();
+        for (std::size_t v = 0; v < g.nodeCount(); ++v)
+            for (const ListEntry& r : linkEntries(net, direction, static_cast<NodeIndex>(v)))
                 s += std::to_string(r.linkId) + ":" + std::to_string(ids.id(v)) + ">" +
                      std::to_string(ids.id(r.to)) + "@" + std::to_string(bitsOf(r.length)) +
                      " ";
