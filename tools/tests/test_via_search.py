@@ -61,9 +61,10 @@ for (a, b), h, d, r in zip(pairs, by_hierarchy, by_search, routes):
         check("error" in h and h == d, "%d -> %d unreached: the same failure both ways" % (a, b))
         continue
     reached += 1
-    check(h["search"] == "hierarchy" and d["search"] == "dijkstra", "search fields %d -> %d" % (a, b))
-    check(h["shortest"] == d["shortest"] == truth[b],
-          "%d -> %d: shortest %r / %r, Dijkstra %r" % (a, b, h["shortest"], d["shortest"], truth[b]))
+    check(h["search"] == "hierarchy" and d["search"] == "dijkstra",
+          "search fields %d -> %d" % (a, b))
+    check(h["shortest"] == d["shortest"] == truth[b], "%d -> %d: shortest %r / %r, Dijkstra %r"
+          % (a, b, h["shortest"], d["shortest"], truth[b]))
     check(h["listed"] == d["listed"], "%d -> %d: listed entries" % (a, b))
     numbers = ("position", "node", "total", "detour")
     check([[e[k] for k in numbers] for e in h["entries"]] ==

@@ -82,7 +82,7 @@ const Command kCommands[] = {
      "left out by reason, the one-way share and the components; nothing written.\n"},
     {"route", tool::runRoute, "shortest route between two nodes, or for every pair of a file",
      "usage: viapath route FILE.topo A B [--json]\n"
-     "       viapath route FILE.topo --pairs PAIRS [--json]\n"
+     "       viapath route FILE.topo --pairs PAIRS [--json] [--threads N]\n"
      "Loads FILE.topo (- for standard input) and prints the shortest route from\n"
      "node A to node B: its nodes with the link ids between them and the distance\n"
      "from A at each node, its length and number of links (JSON: nodes,\n"
@@ -94,6 +94,11 @@ const Command kCommands[] = {
      "                 (nodes and link ids separated by spaces), or JSON lines with\n"
      "                 --json. A bad line is reported with its number on standard\n"
      "                 error and in its row; the other lines are still answered.\n"
+     "  --threads N    threads for --pairs (default 0: every core, or\n"
+     "                 VIAPATH_THREADS); the output is the same whatever N.\n"
+     "                 Searching the network, each thread but the first loads its\n"
+     "                 own copy (one thread per 32 pairs at most). A progress bar\n"
+     "                 shows on a terminal.\n"
      "Exit status 3 when A or B is not in the network, 4 when B cannot be reached,\n"
      "2 for node id 0 (pi and pv reserve it, so no route through it can be read),\n"
      "7 when some pairs of PAIRS failed.\n"

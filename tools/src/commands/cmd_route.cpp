@@ -1,6 +1,8 @@
 // viapath route FILE.topo A B   and   viapath via FILE.topo A B [--top K] [--all],
 // each also for every pair of a PAIRS file (--pairs) from one load.
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "inputs/stdin_copy.h"
 #include "outputs/geojson_writer.h"
 #include "queries/batch.h"
+#include "queries/network_copies.h"
 #include "queries/route_query.h"
 #include "queries/search_choice.h"
 #include "viapath_ext.h"
@@ -156,7 +159,7 @@ const std::vector<std::string>& queryPositionals(Args& args, bool batch, const c
     return args.positionals(batch ? 1 : 3, batch ? 1 : 3, usage);
 }
 
-void failureLineJson(const PairLine& p, const Failure& f) {
+std::string failureLineJson(const PairLine& p, const Failure& f) {
     Json j;
     j.beginObject()
         .field("line", p.line)
@@ -165,7 +168,16 @@ void failureLineJson(const PairLine& p, const Failure& f) {
         .field("error", f.message)
         .field("status", f.status)
         .endObject();
-    std::printf("%s\n", j.text().c_str());
+    return j.text() + "\n";
+}
+
+// --threads of a batch: 0 (the default) is every usable core, as for matrix.
+unsigned threadsFor(const std::string& text) {
+    std::int32_t threads;
+    if (!parseInt32(text, threads) || threads < 0)
+        fail(kUsage, "--threads needs a whole number, 0 for all cores");
+    return threads == 0 ? static_cast<unsigned>(viapath_default_threads())
+                        : static_cast<unsigned>(threads);
 }
 
 }  // namespace
@@ -173,6 +185,7 @@ void failureLineJson(const PairLine& p, const Failure& f) {
 int runRoute(Args& args) {
     const std::string pairs = args.option("--pairs", "");
     const bool batch = !pairs.empty();
+    const std::string threadsText = batch ? args.option("--threads", "0") : "1";
     const Format format = formatOption(args, batch);
     SearchChoice search(args);
     NodeArguments nodes(args, "");
@@ -213,31 +226,47 @@ int runRoute(Args& args) {
     }
     const LoadedNetwork net = loadNetwork("route", path);
     search.choose("route", path);
-    return runBatch(
+    const unsigned threads = threadsFor(threadsText);
+    NetworkCopies networks(path, threads);
+    std::mutex resolving;  // snapping loads the coordinates on first use
+    BatchAnswers answers;
+    answers.answer = [&](const PairLine& p, unsigned worker) {
+        NodeChoice a, b;
+        {
+            const std::lock_guard<std::mutex> hold(resolving);
+            a = nodes.resolve(p.a, "A");
+            b = nodes.resolve(p.b, "B");
+        }
+        const RouteAnswer r = search.hierarchy() != nullptr
+                                  ? hierarchyRoute(search.hierarchy(), path, a.node, b.node)
+                                  : findRoute(net, path, a.node, b.node, networks.of(worker));
+        if (format == Format::Csv)
+            return std::to_string(p.line) + "," + std::to_string(r.from) + "," +
+                   std::to_string(r.to) + "," + formatFloat(r.length) + "," +
+                   std::to_string(r.linkIds.size()) + "," + joined(r.nodes) + "," +
+                   joined(r.linkIds) + ",\n";
+        Json j;
+        j.beginObject().field("line", p.line).field("search", search.name());
+        routeJson(j, r);
+        snapsJson(j, a, b);
+        return j.endObject().text() + "\n";
+    };
+    answers.failed = [&](const PairLine& p, const Failure& f) {
+        if (format == Format::Json) return failureLineJson(p, f);
+        return std::to_string(p.line) + "," + csvField(p.a) + "," + csvField(p.b) + ",,,,," +
+               csvField(f.message) + "\n";
+    };
+    // A search thread beyond the first loads a network of its own: worth it
+    // only for a few dozen pairs at least; the hierarchy is shared.
+    const auto usable = [&](std::size_t count) {
+        const std::size_t worth = search.hierarchy() != nullptr ? count : count / 32;
+        return static_cast<unsigned>(
+            std::min<std::size_t>(threads, std::max<std::size_t>(worth, 1)));
+    };
+    return runBatchOnThreads(
         "route", pairs,
-        format == Format::Csv ? "line,from,to,length,links,nodes,link_ids,error\n" : "",
-        [&](const PairLine& p) {
-            const NodeChoice a = nodes.resolve(p.a, "A"), b = nodes.resolve(p.b, "B");
-            const RouteAnswer r = search.hierarchy() != nullptr
-                                      ? hierarchyRoute(search.hierarchy(), path, a.node, b.node)
-                                      : findRoute(net, path, a.node, b.node);
-            if (format == Format::Csv) {
-                std::printf("%lld,%d,%d,%s,%zu,%s,%s,\n", static_cast<long long>(p.line), r.from,
-                            r.to, formatFloat(r.length).c_str(), r.linkIds.size(),
-                            joined(r.nodes).c_str(), joined(r.linkIds).c_str());
-                return;
-            }
-            Json j;
-            j.beginObject().field("line", p.line).field("search", search.name());
-            routeJson(j, r);
-            snapsJson(j, a, b);
-            std::printf("%s\n", j.endObject().text().c_str());
-        },
-        [&](const PairLine& p, const Failure& f) {
-            if (format == Format::Json) return failureLineJson(p, f);
-            std::printf("%lld,%s,%s,,,,,%s\n", static_cast<long long>(p.line),
-                        csvField(p.a).c_str(), csvField(p.b).c_str(), csvField(f.message).c_str());
-        });
+        format == Format::Csv ? "line,from,to,length,links,nodes,link_ids,error\n" : "", threads,
+        answers, usable);
 }
 
 int runVia(Args& args) {
@@ -280,8 +309,9 @@ int runVia(Args& args) {
                 lines.push_back(alternativeNodes(e, net.report.nodes));
                 links.push_back(linksBetween(lines.back()));
             }
-            const RouteAnswer r = shortest.found() != nullptr ? *shortest.found()
-                                                               : findRoute(net, path, a.node, b.node);
+            const RouteAnswer r = shortest.found() != nullptr
+                                      ? *shortest.found()
+                                      : findRoute(net, path, a.node, b.node);
             const RoadShapes shapes("via", path);
             GeoJsonCollection features(sidecarPositions(nodes, path), &shapes);
             features.addRoute(r, "shortest");
@@ -330,7 +360,10 @@ int runVia(Args& args) {
             }
         },
         [&](const PairLine& p, const Failure& f) {
-            if (format == Format::Json) return failureLineJson(p, f);
+            if (format == Format::Json) {
+                std::fputs(failureLineJson(p, f).c_str(), stdout);
+                return;
+            }
             std::printf("%lld,%s,%s,,,,,,,,,%s\n", static_cast<long long>(p.line),
                         csvField(p.a).c_str(), csvField(p.b).c_str(), csvField(f.message).c_str());
         });

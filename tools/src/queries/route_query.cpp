@@ -17,8 +17,8 @@ using viapath::kUnreachedDistance;
 // -1 and -2 are legal: -1.0 means no node n, the unreached distance means
 // unreached, anything else is a reached node.
 enum class Reach { Absent, Unreached, Reached };
-Reach reachOf(std::int32_t node) {
-    const double d = pv(node, 1);
+Reach reachOf(std::int32_t node, viapath_network* on = viapath_default_network()) {
+    const double d = viapath_net_pv(on, node, 1);
     if (d == -1.0) return Reach::Absent;
     if (static_cast<float>(d) == kUnreachedDistance) return Reach::Unreached;
     return Reach::Reached;
@@ -33,14 +33,15 @@ Reach reachOf(std::int32_t node) {
 }
 
 // Nodes of the shortest route found by the last forward search, `to` first.
-std::vector<std::int32_t> predecessorChain(std::int32_t from, std::int32_t to, std::int64_t limit) {
+std::vector<std::int32_t> predecessorChain(std::int32_t from, std::int32_t to, std::int64_t limit,
+                                           viapath_network* on = viapath_default_network()) {
     std::vector<std::int32_t> nodes{to};
     for (std::int32_t n = to; n != from;) {
         if (static_cast<std::int64_t>(nodes.size()) > limit)
             fail(kFailed, "the predecessors from node " + std::to_string(to) +
                               " do not lead back to node " + std::to_string(from) +
                               "; please report this");
-        n = pi(n, 1);
+        n = viapath_net_pi(on, n, 1);
         if (n == 0)
             fail(kFailed,
                  "the route passes node 0, which pi and pv cannot report on; renumber node 0");
@@ -53,12 +54,12 @@ std::vector<std::int32_t> predecessorChain(std::int32_t from, std::int32_t to, s
 // library's own answer, since LinkID names only the newest of parallel links
 // and the search's choice among them is its own rule. Every such node was
 // reached, so each has a link.
-std::vector<std::int32_t> treeLinks(const std::vector<std::int32_t>& nodes) {
+std::vector<std::int32_t> treeLinks(const std::vector<std::int32_t>& nodes, viapath_network* on) {
     std::vector<std::int32_t> ids;
     ids.reserve(nodes.empty() ? 0 : nodes.size() - 1);
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         std::int32_t link = 0;
-        if (viapath_tree_link(nodes[i], &link) != VIAPATH_OK)
+        if (viapath_net_tree_link(on, nodes[i], &link) != VIAPATH_OK)
             fail(kFailed, "the library names no link into node " + std::to_string(nodes[i]) +
                               " of the route");
         ids.push_back(link);
@@ -125,12 +126,13 @@ struct AlternativeHash {
 }  // namespace
 
 RouteAnswer findRoute(const LoadedNetwork& net, const std::string& path, std::int32_t from,
-                      std::int32_t to) {
-    if (!stp(from)) {
-        if (reachOf(from) == Reach::Absent) absent(from, path);
+                      std::int32_t to, viapath_network* on) {
+    if (on == nullptr) on = viapath_default_network();
+    if (!viapath_net_stp(on, from)) {
+        if (reachOf(from, on) == Reach::Absent) absent(from, path);
         fail(kFailed, "the library could not search (out of memory); try a smaller network");
     }
-    switch (reachOf(to)) {
+    switch (reachOf(to, on)) {
         case Reach::Absent:
             absent(to, path);
         case Reach::Unreached:
@@ -138,14 +140,15 @@ RouteAnswer findRoute(const LoadedNetwork& net, const std::string& path, std::in
         case Reach::Reached:
             break;
     }
-    const std::vector<std::int32_t> back = predecessorChain(from, to, net.report.nodes);
+    const std::vector<std::int32_t> back = predecessorChain(from, to, net.report.nodes, on);
     RouteAnswer r;
     r.from = from;
     r.to = to;
     r.nodes.assign(back.rbegin(), back.rend());
-    for (std::int32_t n : r.nodes) r.distances.push_back(static_cast<float>(pv(n, 1)));
-    r.linkIds = treeLinks(r.nodes);
-    r.length = pv(to, 1);
+    for (std::int32_t n : r.nodes)
+        r.distances.push_back(static_cast<float>(viapath_net_pv(on, n, 1)));
+    r.linkIds = treeLinks(r.nodes, on);
+    r.length = viapath_net_pv(on, to, 1);
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "inputs/network_load.h"
+#include "viapath_ext.h"
 
 namespace tool {
 
@@ -18,10 +19,12 @@ struct RouteAnswer {
     double length = 0;
 };
 
-// Runs stp(from) and follows the predecessors back from `to`. Throws Failure
-// (kNoSuchNode, kUnreachable, kFailed) with a message that names `path`.
+// Runs stp(from) and follows the predecessors back from `to`, on network `on`
+// (null: the library's default one, where `net` was loaded; another holds
+// the same file). Throws Failure (kNoSuchNode, kUnreachable, kFailed) with a
+// message that names `path`.
 RouteAnswer findRoute(const LoadedNetwork& net, const std::string& path, std::int32_t from,
-                      std::int32_t to);
+                      std::int32_t to, viapath_network* on = nullptr);
 
 struct ViaEntry {
     std::int32_t position = 0;  // 1-based place in the library's list
