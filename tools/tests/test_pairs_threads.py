@@ -85,6 +85,19 @@ check("using the hierarchy" in prepared[2] and "using the hierarchy" not in sear
 check(lengths(prepared[1]) == lengths(searched[1]), "the hierarchy's lengths are the search's")
 check(prepared[2].split("\n", 1)[1] == searched[2], "the same failure notes both ways")
 
+# A route of more nodes than the room first offered for it: asked again.
+line_topo = os.path.join(work, "line.topo")
+length = 5000
+write_topo(line_topo, [(k, k, k + 1, float(k % 3 + 1), 1) for k in range(1, length)])
+status, _, err = run("prepare", line_topo)
+check(status == 0, "prepare the line: %s" % err)
+long_route = run_json("route", line_topo, 1, length, "--search", "hierarchy")
+along = [0.0]
+for k in range(1, length):
+    along.append(along[-1] + k % 3 + 1)
+check(long_route["nodes"] == list(range(1, length + 1)) and long_route["distances"] == along
+      and long_route["link_ids"] == list(range(1, length)), "the whole line of %d nodes" % length)
+
 # Bad thread counts, and --threads where there is no batch.
 for args, what in [(["--pairs", pairs, "--threads", -1], "negative"),
                    (["--pairs", pairs, "--threads", "two"], "not a number"),

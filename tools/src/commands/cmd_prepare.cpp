@@ -66,9 +66,10 @@ int runPrepare(Args& args) {
     const std::string why = viapath_last_error();
     viapath_hierarchy_destroy(h);
     if (status != VIAPATH_OK) fail(kFailed, why);
-    std::printf("wrote %s: %lld nodes, prepared in %.1f s on %d threads; distances %s\n",
-                out.c_str(), static_cast<long long>(net.report.nodes), seconds,
-                threads == 0 ? viapath_default_threads() : threads,
+    const int used = threads == 0 ? viapath_default_threads() : threads;
+    std::printf("wrote %s: %lld nodes, prepared in %.1f s on %d thread%s; distances %s\n",
+                out.c_str(), static_cast<long long>(net.report.nodes), seconds, used,
+                used == 1 ? "" : "s",
                 exact == 1 ? "equal stp's bit for bit"
                            : "exact (stp's float sums may differ; route and matrix use it with "
                              "--search hierarchy)");

@@ -49,14 +49,23 @@ void SearchChoice::choose(const std::string& command, const std::string& topolog
     std::fprintf(stderr, "viapath %s: using the hierarchy %s\n", command.c_str(), file.c_str());
 }
 
+namespace {
+constexpr std::int32_t kRouteRoom = 4096;
+}  // namespace
+
 RouteAnswer hierarchyRoute(viapath_hierarchy* h, const std::string& path, std::int32_t from,
                            std::int32_t to) {
     RouteAnswer r;
     r.from = from;
     r.to = to;
+    // Room for most routes at once: asking for the size first would cost a
+    // whole query of its own.
     std::int32_t count = 0;
     double length = 0;
-    int status = viapath_hierarchy_route(h, from, to, &length, nullptr, nullptr, 0, &count);
+    r.nodes.resize(kRouteRoom);
+    r.linkIds.resize(kRouteRoom);
+    int status = viapath_hierarchy_route(h, from, to, &length, r.nodes.data(), r.linkIds.data(),
+                                         kRouteRoom, &count);
     if (status == VIAPATH_E_NO_NODE) {
         const std::int32_t absent = viapath_has_node(from) ? to : from;
         fail(kNoSuchNode,
