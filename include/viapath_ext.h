@@ -20,8 +20,9 @@
  * VIAPATH_E_ARGUMENT (the nine's forms: their in-band failure value).
  *
  * Threads. Any number of threads may query one network at once while
- * nothing changes it: matrices, viapath_net_has_node, LinkID, coordinates
- * and snapping, and pi, pv and viapath_net_tree_link on the last search.
+ * nothing changes it: matrices, viapath_net_within, viapath_net_has_node,
+ * LinkID, coordinates and snapping, and pi, pv and viapath_net_tree_link on
+ * the last search.
  * Changes (InsLink, ReadTopoFile, viapath_read_topology, add_links,
  * set_coords, load_coords) need the host to hold every other call on that
  * network off. stp, stps, PosToID and the table exports replace the
@@ -135,6 +136,9 @@ VIAPATH_API int VIAPATH_CALL viapath_has_node(int32_t node);
 /* Not a failure: the node has no link to report (see viapath_tree_link). */
 #define VIAPATH_NO_LINK 1
 
+/* Not a failure: the caller's buffers are too small; *count holds the size needed. */
+#define VIAPATH_MORE_ROOM 2
+
 /* The link by which the last stp (over the forward graph) reached `node`:
  * the link the search relaxed, so among parallel links the one the route
  * travels, ties broken as the search breaks them. VIAPATH_OK with its id in
@@ -187,6 +191,33 @@ VIAPATH_API int VIAPATH_CALL viapath_matrix(const int32_t* sources, int32_t sour
  * no more than it has rows, nor than their memory allows (docs/api.md,
  * "Threads"). Read at each call. */
 VIAPATH_API int VIAPATH_CALL viapath_default_threads(void);
+
+/* Every node whose stp distance from `source` is at most `limit`, nearest
+ * first: in the order stp settles them (by distance, and among equal
+ * distances in the order they got it), the source first. Entry i is node
+ * nodes[i] at distances[i] (what pv(nodes[i], 1) gives after stp(source), as
+ * a float), reached from predecessors[i] (what pi(nodes[i], 1) gives: the
+ * source itself for the source) by the link links[i] (the one
+ * viapath_tree_link would name; 0 for the source). The search stops at the
+ * limit: it settles the nodes it returns and one beyond, so a small radius
+ * costs little in a large network. It leaves the host's last stp and stps as
+ * they were, and runs beside other queries as a matrix does.
+ *
+ * `capacity` is the room in each array; any of the four may be null (not
+ * written). *count gets how many nodes lie within the limit; when they are
+ * more than `capacity`, the first `capacity` of them (the nearest) are
+ * written and the call returns VIAPATH_MORE_ROOM (capacity 0 asks for the
+ * count alone). A limit of +infinity gives every node stp reaches, 0 the
+ * source and the nodes at distance 0 from it. VIAPATH_E_ARGUMENT for a
+ * negative or NaN limit, a negative capacity or a null count;
+ * VIAPATH_E_NO_NODE for a source that is not in the network. */
+VIAPATH_API int VIAPATH_CALL viapath_net_within(viapath_network* net, int32_t source, double limit,
+                                               int32_t* nodes, float* distances,
+                                               int32_t* predecessors, int32_t* links,
+                                               int32_t capacity, int32_t* count);
+VIAPATH_API int VIAPATH_CALL viapath_within(int32_t source, double limit, int32_t* nodes,
+                                           float* distances, int32_t* predecessors,
+                                           int32_t* links, int32_t capacity, int32_t* count);
 
 /* Called after each row of the table export with the rows written so far and
  * the total; return 0 to go on, anything else to stop after whole rows. As
@@ -291,9 +322,6 @@ VIAPATH_API int VIAPATH_CALL viapath_read_topology(const char* path, viapath_top
  * again. Destroy hierarchies before their network. */
 
 typedef struct viapath_hierarchy viapath_hierarchy; /* opaque */
-
-/* Not a failure: the caller's buffers are too small; *count holds the size needed. */
-#define VIAPATH_MORE_ROOM 2
 
 /* Builds a hierarchy of the network on `threads` threads (0: the default,
  * see viapath_default_threads). `progress` (may be null) is called on the

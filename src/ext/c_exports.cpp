@@ -41,6 +41,13 @@ VIAPATH_API int VIAPATH_CALL viapath_matrix(const int32_t* sources, int32_t sour
                               target_count, threads, out);
 }
 
+VIAPATH_API int VIAPATH_CALL viapath_within(int32_t source, double limit, int32_t* nodes,
+                                           float* distances, int32_t* predecessors,
+                                           int32_t* links, int32_t capacity, int32_t* count) {
+    return viapath_net_within(viapath_default_network(), source, limit, nodes, distances,
+                              predecessors, links, capacity, count);
+}
+
 VIAPATH_API int VIAPATH_CALL viapath_save_table(const char* path, int mode, int threads,
                                                 viapath_progress_fn progress, void* user) {
     return viapath_net_save_table(viapath_default_network(), path, mode, threads, progress, user);

@@ -13,6 +13,7 @@
 #include "ext/network_queries.h"
 #include "ext/table_save.h"
 #include "ext/topology_call.h"
+#include "ext/within_call.h"
 
 namespace ext = viapath::ext;
 using ext::onNetwork;
@@ -84,6 +85,17 @@ VIAPATH_API int VIAPATH_CALL viapath_net_matrix(viapath_network* net, const int3
         const viapath::SearchFormGuard laidOut(n, false);
         return ext::matrixInto(n.engine, sources, source_count, targets, target_count, threads,
                                out);
+    });
+}
+
+VIAPATH_API int VIAPATH_CALL viapath_net_within(viapath_network* net, int32_t source, double limit,
+                                               int32_t* nodes, float* distances,
+                                               int32_t* predecessors, int32_t* links,
+                                               int32_t capacity, int32_t* count) {
+    return onNetwork(net, Access::kRead, [&](viapath_network& n) {
+        const viapath::SearchFormGuard laidOut(n, false);
+        return ext::within(n.engine, source, limit, nodes, distances, predecessors, links,
+                           capacity, count);
     });
 }
 

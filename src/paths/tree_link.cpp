@@ -6,8 +6,11 @@ bool treeLinkId(const LinkStore& links, const SearchResults& results, NodeIndex 
                 std::int32_t& linkId) {
     const NodeIndex u = results.predecessorOf(v);
     if (u == kNoNode || u == v) return false;
-    const float base = results.distanceOf(u);
-    const float reached = results.distanceOf(v);
+    return relaxedLinkId(links, u, results.distanceOf(u), v, results.distanceOf(v), linkId);
+}
+
+bool relaxedLinkId(const LinkStore& links, NodeIndex u, float base, NodeIndex v, float reached,
+                   std::int32_t& linkId) {
     bool found = false;
     links.forEachLink(u, [&](const ListEntry& entry) {
         // Summed as a float, exactly as the search formed the candidate.

@@ -21,4 +21,9 @@ namespace viapath {
 bool treeLinkId(const LinkStore& links, const SearchResults& results, NodeIndex v,
                 std::int32_t& linkId);
 
+// The same for a search whose results are held elsewhere: the link from `u`
+// (at distance `base`) that gave `v` its distance `reached`.
+bool relaxedLinkId(const LinkStore& links, NodeIndex u, float base, NodeIndex v, float reached,
+                   std::int32_t& linkId);
+
 }  // namespace viapath

@@ -136,7 +136,8 @@ def test_fork_while_another_thread_is_inside_matrix():
     inside.wait()
     # Fork while the worker holds the object's lock, inside the library.
     deadline = time.monotonic() + 10
-    while not lib._lock.held():
+    while lib._lock._lock.acquire(blocking=False):
+        lib._lock._lock.release()
         assert time.monotonic() < deadline, "the worker never held the lock"
         time.sleep(0.001)
     pid = os.fork()

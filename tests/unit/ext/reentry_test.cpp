@@ -113,6 +113,11 @@ std::vector<Reentry> everyCall() {
          busy},
         {"matrix", [](X x, N n, F) { return x.viapath_net_matrix(n, one, 1, one, 1, 1, &cell); },
          busy},
+        {"within",
+         [](X x, N n, F) {
+             return x.viapath_net_within(n, 1, 5.0, nullptr, nullptr, nullptr, nullptr, 0, &out);
+         },
+         busy},
         {"save_table",
          [](X x, N n, F f) { return x.viapath_net_save_table(n, f.table, 1, 1, nullptr, nullptr); },
          busy},

@@ -66,6 +66,8 @@ struct ExtLibrary {
     VIAPATH_EXT_FUNCTION(viapath_hierarchy_matrix)                                                 \
     VIAPATH_EXT_FUNCTION(viapath_hierarchy_matches_stp)                                            \
     VIAPATH_EXT_FUNCTION(viapath_hierarchy_route_distances)                                        \
+    VIAPATH_EXT_FUNCTION(viapath_net_within)                                                       \
+    VIAPATH_EXT_FUNCTION(viapath_within)                                                           \
     VIAPATH_EXT_FUNCTION(viapath_read_topology)
     VIAPATH_EXT_FUNCTIONS
 #undef VIAPATH_EXT_FUNCTION

@@ -1,0 +1,19 @@
+// viapath_within: the host's arguments checked, the bounded search run over
+// the network's forward graph, its nodes written into the host's arrays.
+#pragma once
+
+#include <cstdint>
+
+namespace viapath {
+class Engine;
+}
+
+namespace viapath::ext {
+
+// A status of viapath_ext.h (VIAPATH_MORE_ROOM too); the reason of a failure
+// in the last error.
+int within(Engine& engine, std::int32_t source, double limit, std::int32_t* nodes,
+           float* distances, std::int32_t* predecessors, std::int32_t* links,
+           std::int32_t capacity, std::int32_t* count) noexcept;
+
+}  // namespace viapath::ext
