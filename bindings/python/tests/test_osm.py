@@ -80,7 +80,7 @@ def test_refused_input(tmp_path):
     except FileNotFoundError as e:
         pytest.skip(str(e))
     net = viapath.Network.from_osm(CLIPPED)
-    with pytest.raises(ValueError, match="needs nodes="):
-        viapath.Network().within(1, 10)
+    with pytest.raises(KeyError):
+        viapath.Network().within(1, 10)  # an empty network has no node 1
     nodes, dist = net.within(int(numpy.flatnonzero(net.osm_node_ids == 3)[0]) + 1, 1e9)
     assert sorted(net.osm_node_ids[nodes - 1].tolist()) == [3, 4, 5], "the part after the cut"

@@ -32,11 +32,11 @@ from ._table import DISTANCES, PREDECESSORS
 from .library import (BACKWARD, BOTH_WAYS, FORWARD, FORWARD_SEARCH, REVERSE_SEARCH, UNREACHED,
                       VIA_LIST, Library)
 
-from . import _osm
+from . import _osm, _within
 
 # OpenStreetMap extracts in (Network.from_osm) and the nodes within a distance.
 Library.from_osm = classmethod(_osm.from_osm)
-Library.within = _osm.within
+Library.within = _within.within
 Network = Library
 
 __all__ = ["Library", "Network", "ExtensionMissing", "Cancelled", "NoCoordinates", "Busy",

@@ -1,6 +1,6 @@
 """OpenStreetMap extracts as networks: Network.from_osm runs the viapath
 command's converter (libosmium, the profiles of docs/formats.md) and loads
-what it writes; Network.within lists the nodes within a distance."""
+what it writes."""
 import os
 import shutil
 import struct
@@ -65,22 +65,3 @@ def from_osm(cls, path, profile="car", weight="length", out=None, **library_args
         if folder:
             shutil.rmtree(folder, True)
     return net
-
-
-def within(net, a, limit, nodes=None):
-    """(nodes, distances) of every node whose shortest distance from `a` is at
-    most `limit`, nearest first: an int32 and a float32 numpy array (lists
-    without numpy). The distances are the library's (float sums, as `route`).
-    `nodes`: the ids to look at; by default those of a from_osm network
-    (1..N). The library has no search bounded by a distance, so this one runs
-    over the whole network; `viapath reach` stops at the limit."""
-    if nodes is None:
-        ids = getattr(net, "osm_node_ids", None)
-        if ids is None:
-            raise ValueError("within needs nodes= for a network not made by from_osm")
-        nodes = range(1, len(ids) + 1)
-    nodes = list(nodes)
-    found = net.distances(a, nodes)
-    pairs = sorted(((float(d), n) for n, d in zip(nodes, found) if d <= limit),
-                   key=lambda p: (p[0], p[1]))
-    return _bulk.ints([n for _, n in pairs]), _bulk.floats([d for d, _ in pairs])

@@ -33,7 +33,9 @@ _EXTENDED = [
     ("viapath_matrix", _i, [_p32, _i32, _p32, _i32, _i, ctypes.POINTER(ctypes.c_float)]),
     ("viapath_save_table", _i, [_s, _i, _i, _table.PROGRESS_FN, ctypes.c_void_p]),
     ("viapath_set_coords", _i, [_p32, _pd, _pd, _i32, _i]), ("viapath_load_coords", _i, [_s]),
-    ("viapath_node_coords", _i, [_i32, _pd, _pd]), ("viapath_nearest_node", _i, [_d, _d, _p32, _pd])]
+    ("viapath_node_coords", _i, [_i32, _pd, _pd]), ("viapath_nearest_node", _i, [_d, _d, _p32, _pd]),
+    ("viapath_within", _i, [_i32, _d, _p32, ctypes.POINTER(ctypes.c_float), _p32, _p32, _i32,
+                            _p32])]
 # Calls of no network: the same in every form.
 _NO_NETWORK = ("viapath_version", "viapath_last_error", "viapath_default_threads")
 _HANDLES = [

@@ -1,16 +1,46 @@
 // viapath reach FILE.topo A --within D: every node within distance D of A.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "commands/commands.h"
 #include "inputs/network_load.h"
 #include "inputs/node_argument.h"
 #include "inputs/road_shapes.h"
-#include "queries/bounded_search.h"
 #include "viapath_ext.h"
 
 namespace tool {
 namespace {
+
+struct Reached {
+    std::int32_t node;
+    float distance;
+    std::int32_t from;  // the node before it on a shortest path (0 for the source)
+    std::int32_t link;  // the link from there (0 for the source)
+};
+
+// The library's nodes within `limit` of `source`, nearest first (the source
+// first): one search when they fit the first guess of room, two otherwise.
+std::vector<Reached> reachWithin(std::int32_t source, double limit) {
+    std::int32_t room = 4096, count = 0;
+    std::vector<std::int32_t> nodes, from, links;
+    std::vector<float> distances;
+    for (;;) {
+        nodes.resize(room);
+        from.resize(room);
+        links.resize(room);
+        distances.resize(room);
+        const int status = viapath_within(source, limit, nodes.data(), distances.data(),
+                                          from.data(), links.data(), room, &count);
+        if (status == VIAPATH_OK) break;
+        if (status != VIAPATH_MORE_ROOM) fail(kFailed, viapath_last_error());
+        room = count;
+    }
+    std::vector<Reached> reached;
+    for (std::int32_t i = 0; i < count; ++i)
+        reached.push_back({nodes[i], distances[i], i == 0 ? 0 : from[i], links[i]});
+    return reached;
+}
 
 const char* kUsageText =
     "viapath reach FILE.topo A --within D [--format csv|json|geojson] [--json]";
@@ -27,10 +57,11 @@ void printGeoJson(const std::vector<Reached>& reached, const std::string& path) 
     const RoadShapes shapes("reach", path);
     Json j;
     j.beginObject().field("type", "FeatureCollection").beginArray("features");
-    for (const Reached& r : reached) {
+    for (std::size_t i = 0; i < reached.size(); ++i) {
+        const Reached& r = reached[i];
         j.beginObject().field("type", "Feature").key("geometry").beginObject();
         const auto at = coordsOf(r.node, path);
-        if (r.from == 0) {
+        if (i == 0) {
             j.field("type", "Point")
                 .key("coordinates")
                 .beginArray()
@@ -46,7 +77,7 @@ void printGeoJson(const std::vector<Reached>& reached, const std::string& path) 
         }
         j.endObject().key("properties").beginObject().field("node", r.node);
         j.fieldNumber("distance", r.distance);
-        if (r.from != 0) j.field("from", r.from).field("link", r.link);
+        if (i != 0) j.field("from", r.from).field("link", r.link);
         j.endObject().endObject();
     }
     std::printf("%s\n", j.endArray().endObject().text().c_str());
@@ -70,12 +101,11 @@ int runReach(Args& args) {
     nodes.setTopology(path);
     nodes.check(pos[1], "A");
     // The network before snapping: a point snaps only to a node of it.
-    const LoadedNetwork net = loadNetwork("reach", path, Keep::Links);
+    loadNetwork("reach", path);
     const NodeChoice a = nodes.resolve(pos[1], "A");
-    const BoundedSearch search(net.links);
-    if (!search.hasNode(a.node))
+    if (viapath_has_node(a.node) != 1)
         fail(kNoSuchNode, "node " + std::to_string(a.node) + " is not in " + path);
-    const std::vector<Reached> reached = search.within(a.node, limit);
+    const std::vector<Reached> reached = reachWithin(a.node, limit);
     if (format == "geojson") {
         nodes.loadCoords(true);
         printGeoJson(reached, path);
