@@ -39,6 +39,11 @@
  * matrix and the table export use threads of their own inside the call and
  * return when they are done.
  *
+ * File names are UTF-8 on every platform (on Windows the file is opened by
+ * its wide name; a string that is not valid UTF-8 is read in the ANSI code
+ * page, as older hosts passed it). The nine's viapath_net_* forms keep the
+ * nine's narrow names.
+ *
  * No exception ever crosses this interface, and bad arguments give a status,
  * never a crash.
  *

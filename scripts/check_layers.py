@@ -29,10 +29,11 @@ MAY_INCLUDE = {
     "paths": {"base", "network", "paths"},
     "geo": {"base", "geo"},
     # The hierarchy reads a network's array form; the search never sees it.
-    "hierarchy": {"base", "network", "hierarchy"},
+    "hierarchy": {"base", "network", "hierarchy", "platform"},
     "jobs": {"base", "network", "paths", "jobs", "platform"},
-    # The platform's interface headers (platform/*.h) stand alone; the jobs
-    # and files layers call them and the platform folders implement them.
+    # The platform's interface headers (platform/*.h) stand alone; the jobs,
+    # files and hierarchy layers call them and the platform folders implement
+    # them.
     "platform": {"platform"},
     "files": {"base", "network", "paths", "jobs", "files", "platform"},
     "platform/posix": {"base", "files", "platform", "platform/posix"},

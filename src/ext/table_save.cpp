@@ -43,7 +43,8 @@ int saveTable(Engine& engine, const char* path, int mode, int threads,
         if (threads < 0) return fail(VIAPATH_E_ARGUMENT, "negative thread count %d", threads);
         CallbackProgress callback(progress, user);
         const TableResult r = writeTable(engine.network(), engine.forwardResults(), path, mode,
-                                         static_cast<unsigned>(threads), callback);
+                                         static_cast<unsigned>(threads), callback,
+                                         NameEncoding::kUtf8);
         const char* reason = r.error != 0 ? std::strerror(r.error) : "write failed";
         switch (r.outcome) {
             case TableOutcome::kComplete:

@@ -17,11 +17,11 @@ OutputFile::~OutputFile() {
     if (f_) std::fclose(f_);
 }
 
-bool OutputFile::open(const char* path) {
+bool OutputFile::open(const char* path, NameEncoding encoding) {
     if (f_ || path == nullptr) return false;
     errno = 0;
     error_ = 0;
-    f_ = std::fopen(path, "wb");
+    f_ = openNamedFile(path, "wb", encoding);
     if (!f_) {
         error_ = errno;
         return false;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/file_names.h"
+
 namespace viapath {
 
 class OutputFile {
@@ -15,8 +17,9 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates the file or empties an existing one. false when it cannot.
-    bool open(const char* path);
+    // Creates the file or empties an existing one, its name read in
+    // `encoding`. false when it cannot.
+    bool open(const char* path, NameEncoding encoding = NameEncoding::kSystem);
     bool write(const void* data, std::size_t bytes);
     // Flushes and closes; true only when everything reached the file.
     bool close();

@@ -41,11 +41,12 @@ private:
 };
 
 TableResult run(Network& network, SearchResults& lastRow, const std::string& path,
-                std::int16_t mode, unsigned threads, TableProgress& progress) {
+                std::int16_t mode, unsigned threads, TableProgress& progress,
+                NameEncoding encoding) {
     // Every write and the close happen on this thread, inside the guard.
     const BrokenPipeGuard quietPipe;
     OutputFile out;
-    if (!out.open(path.c_str())) return {TableOutcome::kCannotCreate, out.error()};
+    if (!out.open(path.c_str(), encoding)) return {TableOutcome::kCannotCreate, out.error()};
     if (mode == 0 || mode == 1) {
         FileRows rows(out, network.nodes().size(), progress);
         const CellKind kind = mode == 0 ? CellKind::kPredecessor : CellKind::kDistance;
@@ -80,10 +81,11 @@ std::int16_t tableMode(int mode) {
 }
 
 TableResult writeTable(Network& network, SearchResults& lastRow, const char* path, int mode,
-                       unsigned threads, TableProgress& progress) noexcept {
+                       unsigned threads, TableProgress& progress,
+                       NameEncoding encoding) noexcept {
     if (path == nullptr) return {TableOutcome::kCannotCreate, 0};
     try {
-        return run(network, lastRow, path, tableMode(mode), threads, progress);
+        return run(network, lastRow, path, tableMode(mode), threads, progress, encoding);
     } catch (...) {
         return {TableOutcome::kNoMemory, 0};
     }

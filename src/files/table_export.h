@@ -31,6 +31,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/file_names.h"
+
 namespace viapath {
 
 class Network;
@@ -64,10 +66,12 @@ struct TableResult {
 // The low 16 bits of `mode`, read as a signed value.
 std::int16_t tableMode(int mode);
 
-// Writes the table to `path` on the calling thread, its rows computed on
-// `threads` threads (0: the default count, see jobs/table_rows.h).
+// Writes the table to `path` (read in `encoding`) on the calling thread, its
+// rows computed on `threads` threads (0: the default count, see
+// jobs/table_rows.h).
 TableResult writeTable(Network& network, SearchResults& lastRow, const char* path, int mode,
-                       unsigned threads, TableProgress& progress) noexcept;
+                       unsigned threads, TableProgress& progress,
+                       NameEncoding encoding = NameEncoding::kSystem) noexcept;
 
 // SaveStpFile: true only when the whole table was written (and, on
 // Windows, then accepted with the dialog's button). On Windows the job runs

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/little_endian.h"
+#include "platform/file_names.h"
 
 namespace viapath {
 namespace {
@@ -92,7 +93,7 @@ HierarchyFileStatus saveHierarchy(const Hierarchy& h, std::uint64_t fingerprint,
         at += kEdgeBytes;
     }
     storeLE64(p + 56, checksum(p + kHeaderBytes, bytes.size() - kHeaderBytes));
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "wb"));
+    std::unique_ptr<std::FILE, FileCloser> f(openNamedFile(path, "wb", NameEncoding::kUtf8));
     if (!f) return HierarchyFileStatus::kIo;
     if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
         return HierarchyFileStatus::kIo;
@@ -102,7 +103,7 @@ HierarchyFileStatus saveHierarchy(const Hierarchy& h, std::uint64_t fingerprint,
 
 HierarchyFileStatus loadHierarchy(const char* path, std::uint64_t fingerprint,
                                   std::size_t nodeCount, Hierarchy& out, std::string& why) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rb"));
+    std::unique_ptr<std::FILE, FileCloser> f(openNamedFile(path, "rb", NameEncoding::kUtf8));
     if (!f) return HierarchyFileStatus::kIo;
     unsigned char header[kHeaderBytes];
     const std::size_t got = std::fread(header, 1, kHeaderBytes, f.get());

@@ -17,6 +17,7 @@ enum class HierarchyFileStatus {
     kForeign,  // a hierarchy of another network (or of this one before a change)
 };
 
+// Paths are UTF-8, opened by their wide form on Windows (platform/file_names.h).
 // Throws std::bad_alloc.
 HierarchyFileStatus saveHierarchy(const Hierarchy& h, std::uint64_t fingerprint,
                                   const char* path);

@@ -7,24 +7,7 @@
 #include <stdio.h>
 #include <windows.h>
 
-#include "viapath_ext.h"
-
-static int failures = 0;
-#define CHECK(c)                                                      \
-    do {                                                              \
-        if (!(c)) {                                                   \
-            printf("FAIL [%s:%d] %s\n", __FILE__, __LINE__, #c);      \
-            ++failures;                                               \
-        }                                                             \
-    } while (0)
-
-static HMODULE module;
-static FARPROC need(const char *name) {
-    FARPROC p = GetProcAddress(module, name);
-    if (!p) printf("FAIL [%s] not exported\n", name), ++failures;
-    return p;
-}
-#define BIND(type, name) type name = (type)(void (*)(void))need(#name)
+#include "../ext_host.h"
 
 typedef viapath_network *(VIAPATH_CALL *CreateFn)(void);
 typedef void(VIAPATH_CALL *DestroyFn)(viapath_network *);
@@ -51,11 +34,7 @@ static int VIAPATH_CALL row(void *user, int32_t r, const float *cells) {
 }
 
 int main(void) {
-    module = LoadLibraryA("viapath_ext.dll");
-    if (!module) {
-        printf("FAIL [load] viapath_ext.dll: error %lu\n", (unsigned long)GetLastError());
-        return 1;
-    }
+    if (!loadExtension()) return 1;
     BIND(CreateFn, viapath_network_create);
     BIND(DestroyFn, viapath_network_destroy);
     BIND(CreateFn, viapath_default_network);
