@@ -1,7 +1,8 @@
 // The routing engine over a prepared hierarchy (NET.ch, `viapath prepare`):
-// routes and tables from the hierarchy, which any number of threads may
-// query at once, so they take no lock; alternatives still come from the
-// library's via ranking, one request at a time.
+// routes, tables and snapping from the hierarchy and the coordinates, which
+// any number of threads may query at once, so they take no lock;
+// alternatives still come from the library's via ranking, one request at a
+// time, and wait only for each other.
 #pragma once
 
 #include "library_backend.h"

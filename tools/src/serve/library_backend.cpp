@@ -118,8 +118,10 @@ std::vector<float> LibraryBackend::table(const std::vector<std::int32_t>& source
     return out;
 }
 
+// Snapping reads the coordinates only, which no call of the server changes:
+// the library lets any number of threads snap beside a search, so it takes no
+// lock and a route the hierarchy answers never waits behind alternatives.
 bool LibraryBackend::nearest(double x, double y, Snap& out) {
-    const auto lock = hold();
     if (viapath_nearest_node(x, y, &out.node, &out.distance) != VIAPATH_OK) return false;
     if (!viapath_has_node(out.node)) return false;
     return viapath_node_coords(out.node, &out.x, &out.y) == VIAPATH_OK;

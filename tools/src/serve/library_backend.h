@@ -1,9 +1,10 @@
 // The routing engine over the library's own network: stp and the
 // predecessors for routes (the answers of `viapath route`), stps' via nodes
 // for alternatives (those of `viapath via`), viapath_matrix for tables
-// (those of `viapath matrix`). The library answers one call at a time and a
-// route is read in several calls, so every request holds one lock for all of
-// its calls, waiting at most `wait` for it.
+// (those of `viapath matrix`). A search replaces the network's one last
+// search and a route is read from it in several calls, so every request that
+// searches holds one lock for all of its calls, waiting at most `wait` for it;
+// snapping reads only the coordinates and takes none.
 #pragma once
 
 #include <chrono>
