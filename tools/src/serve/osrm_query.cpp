@@ -73,10 +73,29 @@ std::string option(const ServiceCall& call, const char* name, const char* fallba
            std::string(name) + " is " + allowed + ", not '" + value.substr(0, 60) + "'");
 }
 
+// A word an option may hold, and what it stands for.
+template <typename T>
+struct Word {
+    const char* text;
+    T value;
+};
+
+// What the word option `name` holds stands for (`fallback` when it is not
+// given); any other word is refused with the allowed ones in their order.
+template <typename T, std::size_t N>
+T wordOption(const ServiceCall& call, const char* name, const char* fallback,
+             const Word<T> (&words)[N]) {
+    const std::string v = option(call, name, fallback);
+    for (const Word<T>& w : words)
+        if (v == w.text) return w.value;
+    std::string allowed;
+    for (std::size_t i = 0; i < N; ++i)
+        allowed += std::string(i == 0 ? "" : i + 1 == N ? " or " : ", ") + words[i].text;
+    badValue(name, v, allowed.c_str());
+}
+
 bool flagOption(const ServiceCall& call, const char* name) {
-    const std::string v = option(call, name, "false");
-    if (v != "true" && v != "false") badValue(name, v, "true or false");
-    return v == "true";
+    return wordOption<bool>(call, name, "false", {{"true", true}, {"false", false}});
 }
 
 std::vector<std::size_t> indices(const ServiceCall& call, const char* name) {
@@ -148,24 +167,13 @@ RouteOptions routeOptions(const ServiceCall& call, const Limits& limits) {
     if (o.alternatives > limits.alternatives)
         refuse("TooBig",
                "at most " + std::to_string(limits.alternatives) + " alternatives may be asked for");
-    const std::string g = option(call, "geometries", "polyline");
-    if (g == "polyline")
-        o.geometries = Geometries::Polyline;
-    else if (g == "polyline6")
-        o.geometries = Geometries::Polyline6;
-    else if (g == "geojson")
-        o.geometries = Geometries::GeoJson;
-    else
-        badValue("geometries", g, "polyline, polyline6 or geojson");
-    const std::string v = option(call, "overview", "simplified");
-    if (v == "simplified")
-        o.overview = Overview::Simplified;
-    else if (v == "full")
-        o.overview = Overview::Full;
-    else if (v == "false")
-        o.overview = Overview::None;
-    else
-        badValue("overview", v, "simplified, full or false");
+    o.geometries = wordOption<Geometries>(call, "geometries", "polyline",
+                                          {{"polyline", Geometries::Polyline},
+                                           {"polyline6", Geometries::Polyline6},
+                                           {"geojson", Geometries::GeoJson}});
+    o.overview = wordOption<Overview>(
+        call, "overview", "simplified",
+        {{"simplified", Overview::Simplified}, {"full", Overview::Full}, {"false", Overview::None}});
     if (flagOption(call, "steps"))
         refuse("InvalidQuery", "steps are not given: the network holds no turn instructions");
     const std::string a = option(call, "annotations", "false");
@@ -183,9 +191,9 @@ RouteOptions routeOptions(const ServiceCall& call, const Limits& limits) {
                 badValue("annotations", a, "true, false or a list of nodes, distance, duration");
         }
     }
-    const std::string straight = option(call, "continue_straight", "default");
-    if (straight != "default" && straight != "true" && straight != "false")
-        badValue("continue_straight", straight, "default, true or false");
+    // Accepted and of no effect: the network has no turns.
+    wordOption<bool>(call, "continue_straight", "default",
+                     {{"default", true}, {"true", true}, {"false", false}});
     flagOption(call, "generate_hints");
     return o;
 }

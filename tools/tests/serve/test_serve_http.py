@@ -277,6 +277,25 @@ def check_bad_requests(server):
     check(server.get(good) == (200, want), "garbage: the server still answers")
 
 
+def check_word_options(server):
+    """Each option that takes one of a few words: every word accepted, any other
+    refused with the words allowed, in the order the documentation lists them."""
+    two = coords_text([WHERE[572], WHERE[1]])
+    options = [("geometries", ["polyline", "polyline6", "geojson"]),
+               ("overview", ["simplified", "full", "false"]),
+               ("continue_straight", ["default", "true", "false"]),
+               ("generate_hints", ["true", "false"])]
+    for name, words in options:
+        for word in words:
+            status, _ = server.get("/route/v1/car/%s?%s=%s" % (two, name, word))
+            check(status == 200, "%s=%s accepted, got %d" % (name, word, status))
+        status, body = server.get("/route/v1/car/%s?%s=maybe" % (two, name))
+        allowed = ", ".join(words[:-1]) + " or " + words[-1]
+        want = "%s is %s, not 'maybe'" % (name, allowed)
+        check(status == 400 and body.get("code") == "InvalidQuery" and body.get("message") == want,
+              "%s=maybe: 400 InvalidQuery %r, got %d %s" % (name, want, status, body))
+
+
 def check_concurrent(server, rng):
     ids = sorted(WHERE)
     pairs = [(WHERE[rng.choice(ids)], WHERE[rng.choice(ids)]) for _ in range(40)]
@@ -426,6 +445,7 @@ def main():
     check_table(server, topo, directory, rng)
     check_nearest(server, rng)
     check_bad_requests(server)
+    check_word_options(server)
     check_concurrent(server, rng)
     check_page_and_drawing(server)
     status, log = server.stop()
