@@ -1,12 +1,15 @@
-// A contraction hierarchy: every node has a rank (its place in the order of
-// contraction), and each node keeps the edges between it and higher-ranked
-// nodes, originals and shortcuts, with exact lengths (hierarchy/exact_length.h).
-// A shortest route is then a climb from the source and a climb from the
-// target (over reversed edges) that meet at the route's highest node.
+// A contraction hierarchy: every node has a rank (its position), and each
+// node keeps the edges between it and higher-ranked nodes, originals and
+// shortcuts, with exact lengths (hierarchy/exact_length.h). A shortest route
+// is then a climb from the source and a climb from the target (over reversed
+// edges) that meet at the route's highest node.
 //
-// Nodes are laid out in rank order (a climb reads memory from low to high
-// addresses): positions, not the network's node indices, name them in the
-// edges and the searches; `rank` and `node` translate.
+// Positions follow the contraction where it matters (a node contracted before
+// a neighbour comes before it) and the network's numbering elsewhere, so that
+// a climb reads memory from low to high addresses, in few places. Positions,
+// not the network's node indices, name the nodes in the edges and the
+// searches; `rank` and `node` translate. The build lays out each node's
+// edges up only, then both ways, then down only.
 //
 // An edge is kept at its lower end `v`; `up` (v -> head) and `down`
 // (head -> v) say which ways it can be travelled. A shortcut stands for the

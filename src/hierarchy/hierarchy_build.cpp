@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <queue>
 
 #include "base/rules.h"
 #include "hierarchy/contraction_graph.h"
@@ -151,6 +153,33 @@ void Contraction::keepEdges(NodeIndex v, std::vector<HierarchyEdge>& kept) const
     }
 }
 
+// Positions for the nodes: any order in which every edge leads from a
+// lower position to a higher one serves the searches, and contraction order
+// is only one of them. Among the nodes whose lower neighbours all have their
+// places, the lowest node index goes next, so that nodes near each other in
+// the network (as its numbering tells) stay near each other in memory at
+// every level, and a climb's first steps touch few cache lines.
+void placeNodes(const std::vector<std::vector<HierarchyEdge>>& kept, Hierarchy& out) {
+    const std::size_t n = kept.size();
+    std::vector<std::uint32_t> below(n, 0);  // edges from nodes not yet placed
+    for (const std::vector<HierarchyEdge>& list : kept)
+        for (const HierarchyEdge& e : list) ++below[e.head];
+    std::priority_queue<NodeIndex, std::vector<NodeIndex>, std::greater<NodeIndex>> ready;
+    for (std::size_t v = 0; v < n; ++v)
+        if (below[v] == 0) ready.push(static_cast<NodeIndex>(v));
+    out.rank.assign(n, 0);
+    out.node.assign(n, 0);
+    std::uint32_t next = 0;
+    while (!ready.empty()) {
+        const NodeIndex v = ready.top();
+        ready.pop();
+        out.rank[v] = next;
+        out.node[next++] = v;
+        for (const HierarchyEdge& e : kept[v])
+            if (--below[e.head] == 0) ready.push(e.head);
+    }
+}
+
 bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
     const std::size_t n = graph_.nodeCount();
     parallelFor(n, threads_, kChunk, [&](std::size_t v, unsigned worker) {
@@ -159,8 +188,6 @@ bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
     std::vector<NodeIndex> remaining(n);
     for (std::size_t v = 0; v < n; ++v) remaining[v] = static_cast<NodeIndex>(v);
     std::vector<std::vector<HierarchyEdge>> kept(n);
-    out.rank.assign(n, 0);
-    std::uint32_t nextRank = 0;
     std::vector<char> chosenFlag(n, 0);
     std::vector<NodeIndex> chosen, neighbours;
     std::vector<std::vector<Shortcut>> shortcuts;
@@ -197,7 +224,6 @@ bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
         };
         for (std::size_t i = 0; i < chosen.size(); ++i) {
             const NodeIndex v = chosen[i];
-            out.rank[v] = nextRank++;
             keepEdges(v, kept[v]);
             for (const ContractionEdge& e : graph_.out(v)) touch(e.other, v);
             for (const ContractionEdge& e : graph_.in(v)) touch(e.other, v);
@@ -213,8 +239,7 @@ bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
         for (NodeIndex x : neighbours) neighbourFlag[x] = 0;
         if (options.progress && !options.progress(n - remaining.size(), n)) return false;
     }
-    out.node.assign(n, 0);
-    for (std::size_t v = 0; v < n; ++v) out.node[out.rank[v]] = static_cast<NodeIndex>(v);
+    placeNodes(kept, out);
     out.firstEdge.assign(n + 1, 0);
     std::size_t total = 0;
     for (std::size_t p = 0; p < n; ++p) {
@@ -226,6 +251,12 @@ bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
     out.edges.reserve(total);
     for (std::size_t p = 0; p < n; ++p) {
         std::vector<HierarchyEdge>& list = kept[out.node[p]];
+        // Edges up only, then both ways, then down only: a climb tests each
+        // edge's way, and in this order the test changes its answer once.
+        std::stable_sort(list.begin(), list.end(), [](const HierarchyEdge& x,
+                                                      const HierarchyEdge& y) {
+            return x.down() + 2 * !x.up() < y.down() + 2 * !y.up();
+        });
         for (HierarchyEdge e : list) {
             e.head = out.rank[e.head];
             if (e.shortcut()) e.data = out.rank[e.data];
