@@ -136,8 +136,7 @@ def test_fork_while_another_thread_is_inside_matrix():
     inside.wait()
     # Fork while the worker holds the object's lock, inside the library.
     deadline = time.monotonic() + 10
-    while lib._lock._lock.acquire(blocking=False):
-        lib._lock._lock.release()
+    while not lib._lock.held():
         assert time.monotonic() < deadline, "the worker never held the lock"
         time.sleep(0.001)
     pid = os.fork()

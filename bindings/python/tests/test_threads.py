@@ -4,12 +4,12 @@ search can never replace the tree a route is being read from."""
 import os
 import random
 import shutil
-import threading
 
 import pytest
 
 import networks
 import viapath
+from together import run_threads
 
 ROUTES = 100
 
@@ -24,28 +24,6 @@ def grid(lib, side=14, seed=5):
                 lib.add_link(link, n, m, float(rnd.randint(1, 9)), viapath.BOTH_WAYS)
                 link += 1
     return side * side
-
-
-def run_threads(work):
-    """Runs every work() on its own thread, all started together; re-raises."""
-    start = threading.Barrier(len(work))
-    errors = []
-
-    def body(fn):
-        start.wait()
-        try:
-            fn()
-        except BaseException as e:  # reported on the main thread
-            errors.append(e)
-
-    threads = [threading.Thread(target=body, args=(fn,)) for fn in work]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join(60)
-        assert not t.is_alive(), "a route never ended"
-    if errors:
-        raise errors[0]
 
 
 def pairs(seed, nodes):

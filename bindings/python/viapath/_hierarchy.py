@@ -40,8 +40,10 @@ class Hierarchy:
     """A contraction hierarchy of one Network, made by Network.prepare() or
     Network.load_hierarchy(). Distances are exact: the shortest sums of the
     stored float32 lengths without rounding, as Python floats (stp's float32
-    sums equal them whenever matches_stp is true). Once the network changes,
-    every call raises viapath.Stale: prepare again."""
+    sums equal them whenever matches_stp is true). Any number of threads may
+    query one hierarchy at once; a change to the network (add_link, load, ...)
+    waits until the queries under way are done, and from then on every call
+    raises viapath.Stale: prepare again."""
 
     _handle = None
 
@@ -54,7 +56,9 @@ class Hierarchy:
             self._fns["viapath_hierarchy_destroy"](handle)
 
     def _run(self, name, *args):
-        with self._network._lock:
+        # Shared: queries of any number of threads run at once (ctypes lets
+        # go of the GIL), while a change to the network waits for them all.
+        with self._network._lock.shared():
             status = self._fns[name](self._handle, *args)
             if status < 0:
                 raise self._network._failure(status, name)

@@ -64,7 +64,9 @@ class Library:
 
     Every call, and every helper for its whole sequence of calls, holds the
     lock of the object's network (shared by all objects over the default
-    network of one loaded file). Network is the same class."""
+    network of one loaded file): alone for changes and searches, beside other
+    readers for has_node, matrix and the queries of its hierarchies, which
+    the library runs at once. Network is the same class."""
 
     _handle = None  # set before anything can fail, so __del__ never trips
     _destroy = None
@@ -220,7 +222,7 @@ class Library:
         """True when the node id is in the network (any id, 0 included)."""
         fn = self._extended("viapath_has_node", "has_node")
         node = _args.int32(node, "node")
-        with self._lock:
+        with self._lock.shared():
             return fn(node) == 1
 
     def default_threads(self):
@@ -487,7 +489,7 @@ class Library:
         dst = _bulk.id_array(targets, "targets")
         threads = _args.count(threads, "threads")
         out, cells = _bulk.matrix_buffer(len(src), len(dst))
-        with self._lock:
+        with self._lock.shared():  # matrices of several threads run at once
             status = fn(src, len(src), dst, len(dst), threads, cells)
             if status == -2:
                 has = self._ext["viapath_has_node"]
