@@ -5,6 +5,7 @@ stale."""
 import math
 import random
 import threading
+import time
 
 import pytest
 
@@ -16,6 +17,13 @@ if viapath.Network()._hierarchy_calls is None:
     pytest.skip("this library has no contraction hierarchies", allow_module_level=True)
 
 THREADS = 8
+
+
+def until(condition):
+    deadline = time.monotonic() + WAIT
+    while not condition():
+        assert time.monotonic() < deadline, "never came to pass"
+        time.sleep(0.001)
 
 
 @pytest.fixture(scope="module")
@@ -94,6 +102,7 @@ def test_readers_share_the_lock_and_a_change_waits_for_them(prepared):
     assert second_reader.wait(WAIT), "a second reader waited for the first"
     threads.append(threading.Thread(target=writer))
     threads[-1].start()
+    until(lambda: lock._writers_waiting == 1)  # it waits, rather than not being there yet
     assert not writer_in.wait(0.2), "the writer went in beside a reader"
     threads.append(threading.Thread(target=late))
     threads[-1].start()
