@@ -42,9 +42,10 @@ int runTable(Args& args) {
     if (!target.streams())
         checkDiskSpace("the table", target.directory(), out, tableBytes, target.replaces());
 
-    TableRun run = dialog
-                       ? runDialogExport(target.writePath(), mode)
-                       : runTerminalExport(target.writePath(), mode, !json && stderrIsTerminal());
+    // The dialog's SaveStpFile takes a narrow name; viapath_save_table UTF-8.
+    const std::string written = dialog ? target.narrowWritePath() : target.writePath();
+    TableRun run = dialog ? runDialogExport(written, mode)
+                          : runTerminalExport(written, mode, !json && stderrIsTerminal());
     // Whole rows as the file holds them, whatever the export believes.
     std::int64_t rows = run.rowsDone;
     if (!target.streams() && rowBytes > 0)
@@ -88,7 +89,7 @@ int runTable(Args& args) {
                              "; run again for the whole table");
     if (run.outcome == TableRun::kFailed)
         fail(kFailed, "could not write the table for " + out + ": " +
-                          replaceAll(run.reason, target.writePath(), target.shownName()) + "; " +
+                          replaceAll(run.reason, written, target.shownName()) + "; " +
                           out + (target.replaces() ? " is unchanged" : " was not created"));
     if (!json)
         std::printf("wrote %s: %lld x %lld %s (%s)\n", out.c_str(), static_cast<long long>(n),

@@ -10,7 +10,7 @@ TableTarget::TableTarget(const std::string& out, const std::string& input) {
     refuseOverwritingInput(input, out);
     const FileStatus status = pathStatus(out);
     if (status.kind == FileKind::Device || status.kind == FileKind::Fifo) {
-        writePath_ = libraryPath(out);
+        writePath_ = out;
         shownName_ = out;
         return;
     }
@@ -25,9 +25,11 @@ TableTarget::TableTarget(const std::string& out, const std::string& input) {
     writePath_ = "/proc/self/fd/" + std::to_string(fileno(file_->file()));
     if (pathStatus(writePath_, true).kind != FileKind::Regular) writePath_ = shownName_;
 #else
-    writePath_ = libraryPath(shownName_);
+    writePath_ = shownName_;
 #endif
 }
+
+std::string TableTarget::narrowWritePath() const { return libraryPath(writePath_); }
 
 std::int64_t TableTarget::bytesWritten() const {
     return file_ ? static_cast<std::int64_t>(openFileStatus(file_->file()).size) : 0;

@@ -26,8 +26,13 @@ public:
     bool replaces() const { return replaces_; }
     // The directory whose free space the table needs.
     const std::string& directory() const { return directory_; }
-    // The name the library opens: it reaches the very file created here.
+    // The name the library's viapath_save_table opens (UTF-8): it reaches
+    // the very file created here.
     const std::string& writePath() const { return writePath_; }
+    // The same for SaveStpFile, which takes the system's narrow names: on
+    // Windows the ANSI name, or the short 8.3 one (Failure when the volume
+    // keeps none).
+    std::string narrowWritePath() const;
     // The name a user knows the written file by (for messages).
     const std::string& shownName() const { return shownName_; }
     // Bytes in the temporary so far (0 when streaming).

@@ -72,6 +72,14 @@ uexpect 0 "matrix -o Ωout.csv" -- matrix "Ωmega dir/town.topo" --sources e12.t
 contains Ωout.csv '^1,0,83' "Ωout.csv holds the matrix"
 uexpect 0 "draw -o Ωroute.svg" -- draw "Ωmega dir/town.topo" 959 95 -o Ωroute.svg
 contains Ωroute.svg '<svg' "Ωroute.svg holds the drawing"
+# The library's own file calls take the UTF-8 names as given: the table
+# export (viapath_save_table) and the hierarchy file, saved and read back.
+uexpect 0 "table into Ωmega dir" -- table "Ωmega dir/town.topo" "Ωmega dir/Ωtown.pred"
+[ -s "Ωmega dir/Ωtown.pred" ] || { echo "FAIL: no Ωtown.pred in Ωmega dir"; failed=1; }
+uexpect 0 "prepare in Ωmega dir" -- prepare "Ωmega dir/town.topo"
+[ -s "Ωmega dir/town.ch" ] || { echo "FAIL: no town.ch in Ωmega dir"; failed=1; }
+uexpect 0 "route from the hierarchy in Ωmega dir" -- route "Ωmega dir/town.topo" 1 2 --search hierarchy --json
+contains out '"nodes":\[1,2\]' "the route from the hierarchy file in Ωmega dir"
 for name in *; do
     case $name in Î*) echo "FAIL: a file named by the ANSI bytes of its name: $name"; failed=1 ;; esac
 done
