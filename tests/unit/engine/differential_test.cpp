@@ -177,17 +177,18 @@ std::string runNetwork(unsigned long seed) {
     OpSource source(seed);
     Engine engine;
     reference::Engine model;
-    std::ostringstream log;
+    std::vector<Op> done;  // the operations so far, written out only for a failure
     const auto fail = [&](const std::string& what) {
         std::ostringstream out;
-        out << "seed " << seed << ": " << what << "\nafter:\n" << log.str();
+        out << "seed " << seed << ": " << what << "\nafter:\n";
+        for (const Op& op : done) out << "  " << op.text() << "\n";
         return out.str();
     };
 
     const int count = source.operationCount();
     for (int i = 0; i < count; ++i) {
-        const Op op = source.next();
-        log << "  " << op.text() << "\n";
+        done.push_back(source.next());
+        const Op& op = done.back();
         const std::int64_t got = op.apply(engine);
         const std::int64_t want = op.apply(model);
         if (got != want) {

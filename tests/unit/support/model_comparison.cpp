@@ -42,23 +42,28 @@ std::string compareGraph(const char* name, const Network& net, int direction,
     for (const auto& entry : expected.records) {
         const reference::node& n = entry.second;
         const NodeIndex v = nodes.find(n.id);
-        std::ostringstream where;
-        where << name << " node " << n.id << ": ";
-        if (v == kNoNode) return where.str() + "missing in the engine";
+        // Written only for a difference: this runs for every node after every insertion.
+        const auto where = [&](const std::string& what) {
+            std::ostringstream out;
+            out << name << " node " << n.id << ": " << what;
+            return out.str();
+        };
+        if (v == kNoNode) return where("missing in the engine");
         const std::vector<ListEntry> list = linkEntries(net, direction, v);
         std::size_t position = 0;
         for (const reference::LinkRecord* r = n.firstLink; r != nullptr; r = r->next, ++position) {
-            if (position == list.size()) return where.str() + "engine list ends early";
+            if (position == list.size()) return where("engine list ends early");
             const ListEntry& got = list[position];
             if (got.linkId != r->linkId || nodes.id(got.to) != r->to->id ||
                 bitsOf(got.length) != bitsOf(r->length) || n.id != r->from) {
-                where << "entry " << position << " differs (engine link " << got.linkId << " to "
+                std::ostringstream entry;
+                entry << "entry " << position << " differs (engine link " << got.linkId << " to "
                       << nodes.id(got.to) << ", model link " << r->linkId << " to " << r->to->id
                       << ")";
-                return where.str();
+                return where(entry.str());
             }
         }
-        if (position != list.size()) return where.str() + "engine list is longer";
+        if (position != list.size()) return where("engine list is longer");
     }
     return {};
 }
