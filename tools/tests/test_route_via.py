@@ -20,7 +20,7 @@ def check_route(topo, records, a, b, label):
     r = json.loads(out)
     nodes, ids = r["nodes"], r["link_ids"]
     check(nodes[0] == a and nodes[-1] == b and len(ids) == len(nodes) - 1 == r["links"], "%s: shape" % label)
-    by_id = derived(records, "records by link id", records_by_link)
+    by_id = records_by_link(records, set(ids))
     total = 0.0
     for k, link_id in enumerate(ids):
         lengths = travel_lengths(by_id.get(link_id, ()), nodes[k], nodes[k + 1])
@@ -32,10 +32,10 @@ def check_route(topo, records, a, b, label):
     check(r["distances"] == [dist[n] for n in nodes], "%s %d->%d: distances are those from %d" % (label, a, b, a))
 
 
-def records_by_link(records):
-    """{link id: [records with that id]}."""
+def records_by_link(records, wanted):
+    """{link id: [records with that id]} of the wanted ids (a route's few)."""
     by_id = {}
-    for r in records:
+    for r in [r for r in records if r[0] in wanted]:
         by_id.setdefault(r[0], []).append(r)
     return by_id
 

@@ -123,7 +123,8 @@ def grid(lib, side):
 def test_fork_while_another_thread_is_inside_matrix():
     lib = viapath.Library()
     nodes = grid(lib, 120)
-    sources, targets = list(range(1, nodes + 1, 3)), list(range(1, nodes + 1, 50))
+    # A call of some 0.2 s: long enough to fork inside it, short enough for the join.
+    sources, targets = list(range(1, nodes + 1, 30)), list(range(1, nodes + 1, 50))
     inside, done = threading.Event(), threading.Event()
 
     def busy():
