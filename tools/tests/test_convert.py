@@ -56,7 +56,7 @@ def check_ny(tmp):
     raw = lzma.open(src).read()
     for name, args, stdin in [("stdin", ["-"], raw),
                               ("stdin xz", ["-"], open(src, "rb").read()),
-                              ("gzip", [write(os.path.join(tmp, "ny.gr.gz"), gzip.compress(raw))], None)]:
+                              ("gzip", [write(os.path.join(tmp, "ny.gr.gz"), gzip.compress(raw, 1))], None)]:
         alt = os.path.join(tmp, "ny-%s.topo" % name.replace(" ", "-"))
         status, _, err = run("convert", *args, alt, stdin=stdin)
         check(status == 0 and open(alt, "rb").read() == open(out, "rb").read(), "NY from %s: %s" % (name, err))
