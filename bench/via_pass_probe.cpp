@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     std::sort(ms.begin(), ms.end());
     std::uint64_t sum = 0;
     for (std::size_t k = 1; k <= list.size(); ++k) sum = sum * 31 + static_cast<std::uint32_t>(list.nodeId(k));
-    for (viapath::NodeIndex v = 0; v < nodes.size(); ++v) sum = sum * 31 + list.positionOf(v);
+    for (viapath::NodeIndex v = 0; v < nodes.size(); ++v)
+        sum = sum * 31 + list.positionOf(v, nodes.id(v));
     std::printf("%zu %.4f %016llx\n", list.size(), ms[ms.size() / 2], static_cast<unsigned long long>(sum));
     return 0;
 }

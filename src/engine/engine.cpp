@@ -116,7 +116,7 @@ std::int32_t Engine::pi(std::int32_t nodeId, std::int32_t mode) const noexcept {
     const NodeIndex v = nodes.find(nodeId);
     if (v == kNoNode) return -2;
     if (mode == 0) {
-        const std::size_t p = via_.positionOf(v);
+        const std::size_t p = via_.positionOf(v, nodeId);
         return p == 0 ? -1 : static_cast<std::int32_t>(p);
     }
     const SearchResults& r = mode == 1 ? forward_ : reverse_;

@@ -15,7 +15,11 @@ void ViaList::reserve(std::size_t nodeCount) {
     if (entries_.capacity() < nodeCount) entries_.reserve(nodeCount);
     if (buffer_.size() < nodeCount) buffer_.resize(nodeCount);
     if (histogram_.empty()) histogram_.resize(kRadixHistogramSize);
-    if (keyOf_.capacity() < nodeCount) keyOf_.reserve(nodeCount);
+    if (totalOf_.capacity() < nodeCount) totalOf_.reserve(nodeCount);
+}
+
+std::uint64_t ViaList::entryOf(std::uint32_t totalBits, std::int32_t id) {
+    return (std::uint64_t{totalBits} << 32) | (static_cast<std::uint32_t>(id) ^ kSignBit);
 }
 
 void ViaList::rebuild(const NodeIds& nodes, const SearchResults& fwd, const SearchResults& rev,
@@ -23,7 +27,7 @@ void ViaList::rebuild(const NodeIds& nodes, const SearchResults& fwd, const Sear
     // Sorting by (total, id) equals a stable sort of the id-ordered walk by
     // total, since ids are unique; the walk order itself does not matter.
     const std::size_t n = nodes.size();
-    keyOf_.resize(n);
+    totalOf_.resize(n);
     // Branch-free over the nodes both searches have results for: whether a
     // node is listed follows no pattern, and a mispredicted branch per node
     // cost more than the key computed for every node (measured). Nodes
@@ -34,18 +38,17 @@ void ViaList::rebuild(const NodeIds& nodes, const SearchResults& fwd, const Sear
     const NodeIndex* after = rev.predecessor.data();
     const float* there = fwd.distance.data();
     const float* back = rev.distance.data();
-    std::uint64_t* keyOf = keyOf_.data();
+    std::uint32_t* totalOf = totalOf_.data();
     std::uint64_t* listed = buffer_.data();  // n long: collected there, sorted here
     std::size_t count = 0;
     for (NodeIndex v = 0; v < searched; ++v) {
         const bool entry = before[v] != kNoNode && after[v] != kNoNode && before[v] != after[v];
-        const auto id = static_cast<std::uint32_t>(nodes.id(v)) ^ kSignBit;
-        const std::uint64_t key = (std::uint64_t{bitsOf(there[v] + back[v])} << 32) | id;
-        keyOf[v] = entry ? key : kNotListed;
-        listed[count] = key;
+        const std::uint32_t total = bitsOf(there[v] + back[v]);
+        totalOf[v] = entry ? total : kNotListed;
+        listed[count] = entryOf(total, nodes.id(v));
         count += entry;
     }
-    std::fill(keyOf + searched, keyOf + n, kNotListed);
+    std::fill(totalOf + searched, totalOf + n, kNotListed);
     entries_.assign(listed, listed + count);  // within the reserved room
     radixSort(entries_.data(), buffer_.data(), histogram_.data(), entries_.size());
 
@@ -64,11 +67,12 @@ std::int32_t ViaList::nodeId(std::size_t k) const {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(entries_[front_ + k - 1]) ^ kSignBit);
 }
 
-std::size_t ViaList::positionOf(NodeIndex v) const {
-    if (v >= keyOf_.size() || keyOf_[v] == kNotListed) return 0;
+std::size_t ViaList::positionOf(NodeIndex v, std::int32_t id) const {
+    if (v >= totalOf_.size() || totalOf_[v] == kNotListed) return 0;
+    const std::uint64_t entry = entryOf(totalOf_[v], id);
     const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(front_);
-    const auto at = std::lower_bound(first, entries_.end(), keyOf_[v]);
-    if (at == entries_.end() || *at != keyOf_[v]) return 0;  // trimmed off the front
+    const auto at = std::lower_bound(first, entries_.end(), entry);
+    if (at == entries_.end() || *at != entry) return 0;  // trimmed off the front
     return static_cast<std::size_t>(at - first) + 1;
 }
 

@@ -30,17 +30,19 @@ public:
     // Entry k, counted from 1; k must be in 1..size().
     float total(std::size_t k) const;
     std::int32_t nodeId(std::size_t k) const;
-    // 1-based position of node v, or 0 when it has no entry (a binary search:
-    // entries are unique and sorted).
-    std::size_t positionOf(NodeIndex v) const;
+    // 1-based position of node v (whose id is `id`), or 0 when it has no
+    // entry (a binary search: entries are unique and sorted).
+    std::size_t positionOf(NodeIndex v, std::int32_t id) const;
 
 private:
-    // No total has these bits: they are above every finite float's.
-    static constexpr std::uint64_t kNotListed = ~std::uint64_t{0};
+    // No total has these bits: a NaN's that no sum of distances gives.
+    static constexpr std::uint32_t kNotListed = ~std::uint32_t{0};
+    static std::uint64_t entryOf(std::uint32_t totalBits, std::int32_t id);
     std::vector<std::uint64_t> entries_;  // (float bits << 32) | (id ^ sign bit)
     std::vector<std::uint64_t> buffer_;
     std::vector<std::uint32_t> histogram_;
-    std::vector<std::uint64_t> keyOf_;  // per node: its entry, or kNotListed
+    // Per node: its total's bits, or kNotListed; the node's id completes its entry.
+    std::vector<std::uint32_t> totalOf_;
     std::size_t front_ = 0;
 };
 
