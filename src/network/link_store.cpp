@@ -9,14 +9,35 @@
 namespace viapath {
 
 void LinkStore::reserveRoom(std::size_t nodes, std::size_t links) {
-    viapath::reserveRoom(recentHead_, nodes);
+    if (links == 0 && !heads_) return;  // new nodes are only counted
+    growCapacity(recentHead_.capacity(), nodes_ + nodes, recentHead_.max_size(),
+                 [this](std::size_t capacity) { recentHead_.reserve(capacity); });
     viapath::reserveRoom(recent_, links);
+    if (!heads_) recentHead_.assign(nodes_, kNoLink);  // within the room just taken
+    heads_ = true;
 }
 
-void LinkStore::addNode() noexcept { recentHead_.push_back(kNoLink); }
+LinkStore& LinkStore::operator=(LinkStore&& other) noexcept {
+    if (this == &other) return *this;
+    base_ = std::exchange(other.base_, Base{});
+    keepsLinkIds_ = other.keepsLinkIds_;
+    nodes_ = std::exchange(other.nodes_, 0);
+    recentHead_ = std::move(other.recentHead_);
+    other.recentHead_.clear();
+    heads_ = std::exchange(other.heads_, false);
+    recent_ = std::move(other.recent_);
+    other.recent_.clear();
+    return *this;
+}
+
+void LinkStore::addNode() noexcept {
+    ++nodes_;
+    if (heads_) recentHead_.push_back(kNoLink);
+}
 
 void LinkStore::addNodes(std::size_t count) noexcept {
-    recentHead_.resize(recentHead_.size() + count, kNoLink);
+    nodes_ += count;
+    if (heads_) recentHead_.resize(nodes_, kNoLink);
 }
 
 void LinkStore::addLink(std::int32_t linkId, NodeIndex from, NodeIndex to, float length) noexcept {
@@ -31,10 +52,12 @@ LinkStore LinkStore::copyWithoutLinkIds(const LinkStore& source, std::size_t nod
     const std::vector<std::uint32_t>& firstOut = source.base_.firstOut;
     const std::size_t entries = firstOut.empty() ? 0 : firstOut.back();
     LinkStore copy(false);
+    copy.nodes_ = source.nodes_;
+    copy.heads_ = source.heads_;
     Base& base = copy.base_;
     base.firstOut.reserve(firstOut.size());
     base.arcs.reset(new Arc[entries]);
-    viapath::reserveRoom(copy.recentHead_, source.recentHead_.size() + nodes);
+    if (source.heads_) viapath::reserveRoom(copy.recentHead_, source.recentHead_.size() + nodes);
     viapath::reserveRoom(copy.recent_, source.recent_.size() + links);
 
     base.firstOut.assign(firstOut.begin(), firstOut.end());
@@ -89,10 +112,9 @@ void LinkStore::placeRecent(NewBase& fresh) const noexcept {
 
 void LinkStore::replaceBase(Base& fresh) noexcept {
     base_ = std::move(fresh);
-    if (!recent_.empty()) {
-        std::vector<RecentLink>().swap(recent_);
-        std::fill(recentHead_.begin(), recentHead_.end(), kNoLink);
-    }
+    std::vector<RecentLink>().swap(recent_);
+    std::vector<LinkIndex>().swap(recentHead_);
+    heads_ = false;
 }
 
 SearchGraph LinkStore::searchForm() {

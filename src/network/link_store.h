@@ -7,11 +7,13 @@
 // them; link ids beside), and the recent links, linked lists in front of the
 // base lists for links inserted one at a time since. The first search after
 // such insertions merges them into a new base in one counting pass and one
-// scatter; a bulk load goes into the base directly.
+// scatter, and releases the recent lists with their heads (4 bytes a node);
+// a bulk load goes into the base directly and never lays the heads out.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/rules.h"
@@ -55,10 +57,12 @@ public:
     explicit LinkStore(bool keepsLinkIds) : keepsLinkIds_(keepsLinkIds) {}
     LinkStore(const LinkStore&) = delete;
     LinkStore& operator=(const LinkStore&) = delete;
-    LinkStore(LinkStore&&) = default;
-    LinkStore& operator=(LinkStore&&) = default;
+    // A store moved from is left empty.
+    LinkStore(LinkStore&& other) noexcept { *this = std::move(other); }
+    LinkStore& operator=(LinkStore&& other) noexcept;
 
-    // Room for `nodes` more nodes and `links` more entries through addLink.
+    // Room for `nodes` more nodes and `links` more entries through addLink
+    // (which lays out the recent lists' heads when `links` is not 0).
     // Throws std::bad_alloc with nothing changed.
     void reserveRoom(std::size_t nodes, std::size_t links);
     // All three need reserveRoom() first; then none allocates.
@@ -84,7 +88,7 @@ public:
                                         std::size_t links);
     bool keepsLinkIds() const { return keepsLinkIds_; }
 
-    std::size_t nodeCount() const { return recentHead_.size(); }
+    std::size_t nodeCount() const { return nodes_; }
     // Entries in all lists together (the arcs of the search form).
     std::size_t entryCount() const;
     // Calls visit(entry) for node v's entries, newest first, until it
@@ -139,7 +143,11 @@ private:
 
     Base base_;
     bool keepsLinkIds_ = true;
-    std::vector<LinkIndex> recentHead_;  // per node, kNoLink when none
+    std::size_t nodes_ = 0;
+    // Per node, kNoLink when none; laid out only while `heads_`, which
+    // reserveRoom for links sets and the merge clears.
+    std::vector<LinkIndex> recentHead_;
+    bool heads_ = false;
     std::vector<RecentLink> recent_;
 };
 
@@ -155,7 +163,8 @@ inline void LinkStore::placeEntry(NewBase& fresh, std::int32_t linkId, NodeIndex
 
 template <class Visit>
 void LinkStore::forEachLink(NodeIndex v, Visit visit) const {
-    for (LinkIndex l = recentHead_[v]; l != kNoLink; l = recent_[l].next) {
+    for (LinkIndex l = recent_.empty() ? kNoLink : recentHead_[v]; l != kNoLink;
+         l = recent_[l].next) {
         const RecentLink& r = recent_[l];
         if (!visit(ListEntry{r.linkId, r.to, r.length})) return;
     }
