@@ -5,6 +5,8 @@
 set -euo pipefail
 
 want=(cmake g++ make googletest libgtest-dev xz-utils python3 liblzma-dev zlib1g-dev)
+# The tool's argument parser and JSON writer (header-only, for the mingw builds too).
+want+=(libcli11-dev nlohmann-json3-dev)
 # OpenStreetMap input (libosmium and the libraries its readers use) and the
 # independent reader its tests compare with.
 want+=(libosmium2-dev libprotozero-dev libexpat1-dev libbz2-dev python3-pyosmium)

@@ -11,44 +11,6 @@ namespace tool {
 
 void fail(int status, const std::string& message) { throw Failure{status, message}; }
 
-Args::Args(const std::string& command, int argc, char** argv, int first) : command_(command) {
-    for (int i = first; i < argc; ++i) items_.emplace_back(argv[i]);
-}
-
-bool Args::flag(const char* name) {
-    for (auto it = items_.begin(); it != items_.end(); ++it) {
-        if (*it == name) {
-            items_.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string Args::option(const char* name, const std::string& fallback) {
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i] != name) continue;
-        if (i + 1 >= items_.size())
-            fail(kUsage, std::string(name) + " needs a value; see viapath " + command_ + " --help");
-        std::string value = items_[i + 1];
-        items_.erase(items_.begin() + static_cast<long>(i),
-                     items_.begin() + static_cast<long>(i) + 2);
-        return value;
-    }
-    return fallback;
-}
-
-const std::vector<std::string>& Args::positionals(std::size_t min, std::size_t max,
-                                                  const char* usage) {
-    for (const std::string& item : items_) {
-        if (item.size() > 1 && item[0] == '-' && item[1] == '-')
-            fail(kUsage, "unknown option " + item + "; usage: " + usage);
-    }
-    if (items_.size() < min || items_.size() > max)
-        fail(kUsage, std::string("wrong number of arguments; usage: ") + usage);
-    return items_;
-}
-
 bool parseInt32(const std::string& text, std::int32_t& out) {
     if (text.empty()) return false;
     errno = 0;

@@ -1,10 +1,12 @@
 // Shared pieces of the viapath command: exit statuses, the one-line error
-// report, argument scanning and a small JSON writer.
+// report, numbers as text and a small JSON writer; the arguments (arguments.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "app/arguments.h"
 
 namespace tool {
 
@@ -27,25 +29,6 @@ struct Failure {
     std::string message;
 };
 [[noreturn]] void fail(int status, const std::string& message);
-
-// Arguments after the command name: positional ones in order, options as
-// --name or --name VALUE.
-class Args {
-public:
-    Args(const std::string& command, int argc, char** argv, int first);
-    // True once if --name is present (removes it).
-    bool flag(const char* name);
-    // The value of --name VALUE, or `fallback` (removes both).
-    std::string option(const char* name, const std::string& fallback);
-    // Between min and max positionals must remain and no unknown --option,
-    // else a usage failure that shows `usage`.
-    const std::vector<std::string>& positionals(std::size_t min, std::size_t max,
-                                                const char* usage);
-
-private:
-    std::string command_;
-    std::vector<std::string> items_;
-};
 
 bool parseInt32(const std::string& text, std::int32_t& out);
 bool parseDouble(const std::string& text, double& out);

@@ -24,9 +24,7 @@ int runConvert(Args& args) {
         fail(kUsage, "--sep takes , or ; (the CSV field separator)");
     const std::string profile = args.option("--profile", "");
     const std::string weight = args.option("--weight", "");
-    const auto& pos = args.positionals(2, 2,
-                                       "viapath convert IN OUT.topo [--sep ,|;] [--coords FILE.co] "
-                                       "[--coords-kind KIND] [--coords-out FILE] [--json]");
+    const auto& pos = args.positionals(2, 2);
     const std::string in = pos[0], out = pos[1];
     if (isOsmPath(in)) {
         if (!coordsRequested.dimacsFile.empty() || !coordsRequested.kind.empty() ||

@@ -67,7 +67,7 @@ double readCell(const std::string& path, std::int64_t offset) {
 int runDemo(Args& args) {
     const bool json = args.flag("--json");
     const std::string keep = args.option("--table", "");
-    args.positionals(0, 0, "viapath demo [--table FILE] [--json]");
+    args.positionals(0, 0);
     const int nodes = kSide * kSide, from = nodeAt(0, 0), to = nodeAt(kSide - 1, kSide - 1);
 
     const Built built = buildGrid();

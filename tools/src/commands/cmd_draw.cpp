@@ -205,8 +205,7 @@ int runDraw(Args& args) {
     const bool png = args.flag("--png");
     const bool json = args.flag("--json");
     NodeArguments nodes(args, "");
-    const auto& pos = args.positionals(
-        3, 3, "viapath draw FILE.topo A B -o OUT.svg [--alternatives K] [--png] [--json]");
+    const auto& pos = args.positionals(3, 3);
     std::int32_t k, width;
     if (!parseInt32(kText, k) || k < 0)
         fail(kUsage, "--alternatives needs a whole number of 0 or more");

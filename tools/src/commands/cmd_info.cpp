@@ -36,8 +36,7 @@ int runInfo(Args& args) {
     const bool json = args.flag("--json");
     const std::string profile = args.option("--profile", "car");
     const std::string weight = args.option("--weight", "length");
-    const std::string path =
-        args.positionals(1, 1, "viapath info FILE.topo|MAP.osm.pbf [--profile P] [--json]")[0];
+    const std::string path = args.positionals(1, 1)[0];
     if (isOsmPath(path)) {
 #if defined(VIAPATH_TOOL_HAVE_OSM)
         return infoOsm({path, "", profile, weight, json});

@@ -160,10 +160,7 @@ int runMatrix(Args& args) {
     const std::string threadsText = args.option("--threads", "0");
     SearchChoice search(args);
     NodeArguments nodes(args, "");
-    const auto& pos = args.positionals(1, 1,
-                                       "viapath matrix FILE.topo --sources S --targets T "
-                                       "[--format csv|npy|json|bin] [-o OUT] [--threads N] "
-                                       "[--json]");
+    const auto& pos = args.positionals(1, 1);
     if (sourcesPath.empty() || targetsPath.empty())
         fail(kUsage,
              "matrix needs --sources S and --targets T (files of node ids or X,Y points, or all)");

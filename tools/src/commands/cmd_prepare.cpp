@@ -38,8 +38,7 @@ extern "C" int VIAPATH_CALL viapathToolPrepareProgress(void* user, std::int32_t 
 int runPrepare(Args& args) {
     const std::string threadsText = args.option("--threads", "0");
     std::string out = args.option("-o", "");
-    const auto& pos =
-        args.positionals(1, 1, "viapath prepare FILE.topo [--threads N] [-o FILE.ch]");
+    const auto& pos = args.positionals(1, 1);
     std::int32_t threads;
     if (!parseInt32(threadsText, threads) || threads < 0)
         fail(kUsage, "--threads needs a whole number, 0 for all cores");

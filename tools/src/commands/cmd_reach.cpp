@@ -42,9 +42,6 @@ std::vector<Reached> reachWithin(std::int32_t source, double limit) {
     return reached;
 }
 
-const char* kUsageText =
-    "viapath reach FILE.topo A --within D [--format csv|json|geojson] [--json]";
-
 std::pair<double, double> coordsOf(std::int32_t node, const std::string& path) {
     double x = 0, y = 0;
     if (viapath_node_coords(node, &x, &y) != VIAPATH_OK)
@@ -93,7 +90,7 @@ int runReach(Args& args) {
         fail(kUsage, "--format is csv, json or geojson, not " + format);
     const std::string withinText = args.option("--within", "");
     NodeArguments nodes(args, "");
-    const auto& pos = args.positionals(2, 2, kUsageText);
+    const auto& pos = args.positionals(2, 2);
     double limit = 0;
     if (withinText.empty() || !parseDouble(withinText, limit) || !(limit >= 0) || limit >= 1e38)
         fail(kUsage, "reach needs --within D, a distance of 0 or more (in the links' unit)");

@@ -148,15 +148,9 @@ private:
     bool have_ = false;
 };
 
-const char* kRouteUsage =
-    "viapath route FILE.topo A B [--json] | viapath route FILE.topo --pairs PAIRS [--json]";
-const char* kViaUsage =
-    "viapath via FILE.topo A B [--top K] [--all] [--json] | viapath via FILE.topo --pairs PAIRS "
-    "...";
-
 // The positionals of a single query (FILE A B) or a batch (FILE).
-const std::vector<std::string>& queryPositionals(Args& args, bool batch, const char* usage) {
-    return args.positionals(batch ? 1 : 3, batch ? 1 : 3, usage);
+const std::vector<std::string>& queryPositionals(Args& args, bool batch) {
+    return args.positionals(batch ? 1 : 3, batch ? 1 : 3);
 }
 
 std::string failureLineJson(const PairLine& p, const Failure& f) {
@@ -189,7 +183,7 @@ int runRoute(Args& args) {
     const Format format = formatOption(args, batch);
     SearchChoice search(args);
     NodeArguments nodes(args, "");
-    const auto& pos = queryPositionals(args, batch, kRouteUsage);
+    const auto& pos = queryPositionals(args, batch);
     if (pos[0] == "-" && pairs == "-")
         fail(kUsage, "the network and PAIRS cannot both come from standard input");
     const StdinCopy input(pos[0]);
@@ -277,7 +271,7 @@ int runVia(Args& args) {
     const std::string topText = args.option("--top", batch ? "3" : "10");
     SearchChoice search(args);
     NodeArguments nodes(args, "");
-    const auto& pos = queryPositionals(args, batch, kViaUsage);
+    const auto& pos = queryPositionals(args, batch);
     std::int32_t top;
     if (!parseInt32(topText, top) || top < 1)
         fail(kUsage, "--top needs a whole number of 1 or more");

@@ -24,8 +24,7 @@ int runTable(Args& args) {
     const bool json = args.flag("--json");
     const bool dialog = args.flag("--dialog");
     const std::string modeText = args.option("--mode", "pred");
-    const auto& pos = args.positionals(
-        2, 2, "viapath table FILE.topo OUT [--mode pred|dist] [--dialog] [--json]");
+    const auto& pos = args.positionals(2, 2);
     int mode;
     if (modeText == "pred")
         mode = 0;

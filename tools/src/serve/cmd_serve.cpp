@@ -21,8 +21,6 @@
 namespace tool {
 namespace {
 
-const char* kServeUsage = "viapath serve FILE.topo [--host H] [--port P] [--threads N] ...";
-
 long long number(Args& args, const char* name, long long fallback, long long min, long long max) {
     const std::string text = args.option(name, std::to_string(fallback));
     double v = 0;
@@ -68,7 +66,7 @@ int runServe(Args& args) {
     limits.alternatives = static_cast<int>(number(args, "--max-alternatives", 3, 0, 20));
     NodeArguments nodes(args, "");
     SearchChoice search(args);
-    const std::string path = args.positionals(1, 1, kServeUsage)[0];
+    const std::string path = args.positionals(1, 1)[0];
 
     const LoadedNetwork net = loadNetwork("serve", path, Keep::Links);
     nodes.setTopology(path);

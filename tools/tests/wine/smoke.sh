@@ -35,6 +35,12 @@ contains out '"damaged":false' "info finds no damage"
 expect 0 "route" -- "$wine" "$exe" route rome.topo 1 22 --json
 contains out '"nodes":\[1,22\]' "route nodes"
 contains out '"link_ids":\[4239\]' "route link id"
+# The arguments as the Linux build reads them: --name=VALUE, -- before the
+# positionals, and a usage failure (status 2) that names the option.
+expect 0 "route --format=json --" -- "$wine" "$exe" route --format=json rome.topo -- 1 22
+contains out '"nodes":\[1,22\]' "route read through --format=json and --"
+expect 2 "via --top without its value" -- "$wine" "$exe" via rome.topo 1 22 --top
+contains err "--top needs a value" "the usage failure names the option"
 # rome99: the route 1->22 is the arc 'a 1 22 2172'; nothing leads from 22
 # back to 1 (an empty cell); the diagonal is 0.
 printf '1\n22\n' > ends.txt
