@@ -88,16 +88,15 @@ public:
         for (std::int32_t s : sources) j.value(s);
         j.endArray().beginArray("targets");
         for (std::int32_t t : targets) j.value(t);
-        j.endArray();
+        const std::string head = j.endArray().endObject().part();
         // The object stays open: the rows follow, then the counts.
-        sink_.write(j.part() + ",\"distances\":[");
+        sink_.write(head.substr(0, head.size() - 1) + ",\"distances\":[");
     }
     void row(std::int32_t, const float* cells) override {
-        std::string line = rows_ ? ",\n[" : "\n[";
-        for (std::size_t k = 0; k < columns_; ++k)
-            line += (k ? "," : "") +
-                    (std::isinf(cells[k]) ? std::string("null") : formatFloat(cells[k]));
-        sink_.write(line + "]");
+        Json line;
+        line.beginArray();
+        for (std::size_t k = 0; k < columns_; ++k) line.number(cells[k]);  // inf: null
+        sink_.write((rows_ ? ",\n" : "\n") + line.endArray().part());
         sink_.endRow();
         ++rows_;
     }
