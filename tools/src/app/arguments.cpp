@@ -116,14 +116,21 @@ const OptionSpec& Args::declared(const char* name, bool flag) const {
                            " is not declared for viapath " + command_.name);
 }
 
-bool Args::flag(const char* name) { return given_.count(declared(name, true).name) != 0; }
+bool Args::flag(const char* name) {
+    asked_.insert(declared(name, true).name);
+    return given_.count(name) != 0;
+}
 
 std::string Args::option(const char* name, const std::string& fallback) {
-    const auto it = given_.find(declared(name, false).name);
+    asked_.insert(declared(name, false).name);
+    const auto it = given_.find(name);
     return it == given_.end() ? fallback : it->second;
 }
 
 const std::vector<std::string>& Args::positionals(std::size_t min, std::size_t max) {
+    for (const auto& entry : given_)
+        if (asked_.count(entry.first) == 0)
+            fail(kUsage, "unknown option " + entry.first + "; usage: " + usageLine(command_));
     if (positionals_.size() < min || positionals_.size() > max)
         fail(kUsage, "wrong number of arguments; usage: " + usageLine(command_));
     return positionals_;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     // The value given to --name, or `fallback`.
     std::string option(const char* name, const std::string& fallback);
     // Between min and max positionals, else a usage failure with the usage lines.
+    // Asked for after the options: one given that the command did not ask for
+    // (--threads of a single route) is unknown to it.
     const std::vector<std::string>& positionals(std::size_t min, std::size_t max);
 
 private:
@@ -51,6 +54,7 @@ private:
 
     const CommandSpec& command_;
     std::map<std::string, std::string> given_;  // option or flag -> its value ("" for a flag)
+    std::set<std::string> asked_;
     std::vector<std::string> positionals_;
 };
 
