@@ -60,7 +60,7 @@ Value numberValue(double v) {
 
 }  // namespace
 
-bool Json::documentTaken_ = false;
+std::atomic<bool> Json::documentTaken_{false};
 
 Json::Json() : state_(std::make_unique<State>()) {}
 Json::~Json() = default;

@@ -6,6 +6,7 @@
 // fraction; a value that is not finite is null.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,7 +51,7 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
-    static bool documentTaken_;
+    static std::atomic<bool> documentTaken_;  // set by the threads of a batch too
 };
 
 }  // namespace tool
