@@ -192,7 +192,8 @@ int runBatchOnThreads(const std::string& command, const std::string& pairsPath,
     unsigned count = std::max(1u, threads);
     if (usable) count = std::max(1u, std::min(count, usable(pairs.size())));
     PairsProgress progress(stderrIsTerminal(), pairs.size());
-    Dispatch dispatch(pairs.size(), 64 * static_cast<std::size_t>(count));
+    // On one thread each line is answered and written in turn: nothing is kept.
+    Dispatch dispatch(count > 1 ? pairs.size() : 0, 64 * static_cast<std::size_t>(count));
     Workers workers(dispatch);
     if (count > 1) workers.start(count, answers, pairs);
     std::int64_t failures = 0;
