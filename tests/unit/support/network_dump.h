@@ -34,16 +34,18 @@ inline std::vector<ListEntry> linkEntries(const Network& net, int direction, Nod
 }
 
 // Every node id in creation order and every entry of both graphs, in list
-// order: two networks with equal descriptions answer every query alike.
+// order: two networks with equal descriptions answer every query alike. The
+// reverse graph as it is stored: the link ids the network gives its entries
+// follow from the forward graph (and deriving them costs the square of a
+// node's degree, seconds on the large networks of the reader's tests).
 inline std::string describe(const Network& net) {
     std::string s;
     const NodeIds& ids = net.nodes();
     for (std::size_t v = 0; v < ids.size(); ++v) s += std::to_string(ids.id(v)) + " ";
-    for (const int direction : {1, -1}) {
+    for (const LinkStore* g : {&net.forward(), &net.reverse()}) {
         s += "|";
-        const LinkStore& g = direction == 1 ? net.forward() : net.reverse();
-        for (std::size_t v = 0; v < g.nodeCount(); ++v)
-            for (const ListEntry& r : linkEntries(net, direction, static_cast<NodeIndex>(v)))
+        for (std::size_t v = 0; v < g->nodeCount(); ++v)
+            for (const ListEntry& r : linkEntries(*g, static_cast<NodeIndex>(v)))
                 s += std::to_string(r.linkId) + ":" + std::to_string(ids.id(v)) + ">" +
                      std::to_string(ids.id(r.to)) + "@" + std::to_string(bitsOf(r.length)) +
                      " ";
