@@ -5,7 +5,6 @@
 // scaling: one thread against all cores.
 //
 //   viapath_bench_matrix [--threads N] [--repeat R] [--data DIR]
-#include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths_no_color_map.hpp>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bgl_csr.h"
 #include "road_networks.h"
 #include "viapath_ext.h"
 
@@ -27,23 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Weight {
-    float w;
-};
-using CsrGraph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, Weight,
-                                                    boost::no_property, std::uint32_t, std::uint32_t>;
-
-CsrGraph csrOf(const bench::ArcArrays& a) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
-    std::vector<Weight> weights;
-    for (std::uint32_t v = 0; v < a.nodeCount; ++v)
-        for (std::uint32_t e = a.firstOut[v]; e < a.firstOut[v + 1]; ++e) {
-            edges.emplace_back(v, a.head[e]);
-            weights.push_back(Weight{a.length[e]});
-        }
-    return CsrGraph(boost::edges_are_sorted, edges.begin(), edges.end(), weights.begin(),
-                    a.nodeCount);
-}
+using bench::CsrGraph;
+using bench::csrOf;
 
 // Rows handed out one at a time to `threads` threads, each with its own state.
 std::vector<float> bglMatrix(const CsrGraph& g, const std::vector<std::int32_t>& sources,
@@ -60,7 +45,7 @@ std::vector<float> bglMatrix(const CsrGraph& g, const std::vector<std::int32_t>&
                 boost::dijkstra_shortest_paths_no_color_map(
                     g, static_cast<std::uint32_t>(sources[r] - 1),
                     boost::predecessor_map(pred.data()).distance_map(dist.data()).weight_map(
-                        boost::get(&Weight::w, g)));
+                        boost::get(&bench::CsrWeight::w, g)));
                 for (std::size_t c = 0; c < m; ++c) {
                     const float d = dist[targets[c] - 1];
                     out[r * m + c] = d == std::numeric_limits<float>::max()
@@ -110,13 +95,7 @@ int main(int argc, char** argv) {
         else if (flag == "--repeat") repeat = std::atoi(argv[i + 1]);
         else if (flag == "--data") data = argv[i + 1];
     }
-    const bench::RoadNetwork net = bench::readPaceXz(data + "/NY.gr.xz", "NY");
-    if (net.links.empty()) {
-        std::fprintf(stderr, "cannot read %s/NY.gr.xz\n", data.c_str());
-        return 1;
-    }
-    for (const bench::LinkCall& l : net.links)
-        InsLink(l.linkId, l.nodeA, l.nodeB, l.length, l.direction);
+    const bench::RoadNetwork net = bench::nyInLibrary(data);
     const CsrGraph g = csrOf(bench::arcsOf(net));
     const std::vector<std::int32_t> sources = bench::pickSources(net, 1000, 1);
     const std::vector<std::int32_t> targets = bench::pickSources(net, 1000, 2);

@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "engine/network_use.h"
 #include "geo/coordinate_store.h"
+#include "paths/bounded_search.h"
 
 struct viapath_network {
     viapath::Engine engine;
@@ -24,6 +25,10 @@ struct viapath_network {
     viapath::UseCount use;      // the links and the coordinates
     viapath::UseCount results;  // the last search's results, the via list, the positions
     std::mutex layout;          // lays out what readers on several threads read
+    // viapath_net_within's scratch, kept for the next call; a call that
+    // finds it in use (by another thread's) makes one of its own.
+    std::mutex withinLock;
+    viapath::BoundedSearch withinScratch;
 };
 
 namespace viapath {

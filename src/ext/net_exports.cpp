@@ -94,7 +94,7 @@ VIAPATH_API int VIAPATH_CALL viapath_net_within(viapath_network* net, int32_t so
                                                int32_t capacity, int32_t* count) {
     return onNetwork(net, Access::kRead, [&](viapath_network& n) {
         const viapath::SearchFormGuard laidOut(n, false);
-        return ext::within(n.engine, source, limit, nodes, distances, predecessors, links,
+        return ext::within(n, source, limit, nodes, distances, predecessors, links,
                            capacity, count);
     });
 }

@@ -4,15 +4,13 @@
 
 #include <cstdint>
 
-namespace viapath {
-class Engine;
-}
+struct viapath_network;
 
 namespace viapath::ext {
 
 // A status of viapath_ext.h (VIAPATH_MORE_ROOM too); the reason of a failure
 // in the last error.
-int within(Engine& engine, std::int32_t source, double limit, std::int32_t* nodes,
+int within(viapath_network& net, std::int32_t source, double limit, std::int32_t* nodes,
            float* distances, std::int32_t* predecessors, std::int32_t* links,
            std::int32_t capacity, std::int32_t* count) noexcept;
 

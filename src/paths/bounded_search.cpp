@@ -30,16 +30,18 @@ struct UntilBeyondLimit {
 
 void BoundedSearch::reserve(std::size_t nodes, std::size_t arcs) {
     queue_.reserve(ArrivalQueueMemory::arrivalsFor(nodes, arcs));
-    distance_.resize(nodes);
-    predecessor_.resize(nodes);
+    if (distance_.size() < nodes) distance_.resize(nodes);
+    if (predecessor_.size() < nodes) predecessor_.resize(nodes);
 }
 
-void BoundedSearch::run(const SearchGraph& graph, NodeIndex source, double limit,
-                        std::vector<ReachedNode>& reached) {
-    const UntilBeyondLimit record{distance_.data(), predecessor_.data(), limit, &reached};
+const std::vector<ReachedNode>& BoundedSearch::run(const SearchGraph& graph, NodeIndex source,
+                                                   double limit) {
+    reached_.clear();
+    const UntilBeyondLimit record{distance_.data(), predecessor_.data(), limit, &reached_};
     onArrayArcs(graph, [&](auto arcs) {
         dijkstraRecording(arcs, graph.nodeCount, source, distance_.data(), record, queue_);
     });
+    return reached_;
 }
 
 }  // namespace viapath

@@ -19,16 +19,19 @@ struct ReachedNode {
     float distance;
 };
 
+// Its scratch is kept from one run to the next: once grown to a network,
+// a run allocates nothing more than its answer needs.
 class BoundedSearch {
 public:
     // Scratch for a graph of `nodes` nodes and `arcs` arcs. Throws std::bad_alloc.
     void reserve(std::size_t nodes, std::size_t arcs);
-    // Appends to `reached` the nodes whose distance from `source` is at most
-    // `limit`, in the order the search settles them (the source first). Needs
-    // reserve() for the graph first and a limit that is a number (+infinity:
-    // every node reached). Throws std::bad_alloc while `reached` grows.
-    void run(const SearchGraph& graph, NodeIndex source, double limit,
-             std::vector<ReachedNode>& reached);
+    // The nodes whose distance from `source` is at most `limit`, in the
+    // order the search settles them (the source first), valid until the next
+    // run. Needs reserve() for the graph first and a limit that is a number
+    // (+infinity: every node reached). Throws std::bad_alloc while the
+    // answer grows.
+    const std::vector<ReachedNode>& run(const SearchGraph& graph, NodeIndex source,
+                                        double limit);
     // The last run's distance of a node it returned.
     float distanceOf(NodeIndex v) const { return distance_[v]; }
 
@@ -36,6 +39,7 @@ private:
     ArrivalQueueMemory queue_;
     std::vector<float> distance_;
     std::vector<NodeIndex> predecessor_;
+    std::vector<ReachedNode> reached_;
 };
 
 }  // namespace viapath

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "unit/support/ext_library.h"
@@ -233,6 +234,35 @@ TEST(Within, FillsTheRoomItHasAndTellsTheCount) {
     a = within(x, net, 6, kInf, 6);
     EXPECT_EQ(a.count, 1);
     EXPECT_EQ(a.entries[0], (Entry{6, 0.0f, 6, 0}));
+}
+
+// Threads asking at once: one borrows the network's kept scratch, the others
+// search on their own, and every answer is the one asked alone.
+TEST(Within, ThreadsAskingAtOnceGetTheirOwnAnswers) {
+    ExtLibrary x;
+    ASSERT_TRUE(x.open());
+    viapath_network* net = x.viapath_network_create();
+    Oracle oracle;
+    buildRandom(x, net, oracle, 99, 400, 1600);
+    std::vector<int32_t> sources;
+    for (int32_t s = -3; s < 40; ++s)
+        if (x.viapath_net_has_node(net, s) == 1) sources.push_back(s);
+    std::vector<std::vector<Entry>> alone;
+    for (const int32_t s : sources) alone.push_back(withinAll(x, net, s, 6.0));
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round)
+                for (std::size_t i = 0; i < sources.size(); ++i) {
+                    const Answer a = within(x, net, sources[i], 6.0,
+                                            static_cast<int32_t>(alone[i].size()));
+                    wrong[t] += a.status != VIAPATH_OK || a.entries != alone[i];
+                }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    x.viapath_network_destroy(net);
 }
 
 TEST(Within, RefusesWhatIsNoQuestion) {
