@@ -10,8 +10,8 @@
 namespace tool {
 namespace {
 
-// The help as viapath has always shown it: the usage lines first (the tests and
-// scripts look for "usage: viapath COMMAND"), then the description, then the options.
+// The help: the usage lines first ("usage: viapath COMMAND ..."), then the
+// description, then the options.
 class HelpFormatter final : public CLI::Formatter {
 public:
     explicit HelpFormatter(const CommandSpec& command) : command_(command) { column_width(22); }

@@ -51,10 +51,13 @@ namespace {
 
 // A whole value prints without a fraction (60, not 60.0), as in the text and
 // CSV output; others as the shortest text that reads back as the same double.
+bool isWhole(double v) {
+    return v == std::trunc(v) && std::fabs(v) < 9007199254740992.0;  // 2^53: every integer exact
+}
+
 Value numberValue(double v) {
     if (!std::isfinite(v)) return nullptr;
-    if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)  // 2^53: every integer exact
-        return static_cast<std::int64_t>(v);
+    if (isWhole(v)) return static_cast<std::int64_t>(v);
     return v;
 }
 
@@ -100,9 +103,10 @@ Json& Json::value(std::int64_t n) {
     return *this;
 }
 // A float's shortest text, read back as a double, is the double whose
-// shortest text that is.
+// shortest text that is; a whole value (most lengths) is that already.
 Json& Json::number(double d) {
-    state_->add(numberValue(std::isfinite(d) ? std::strtod(formatFloat(d).c_str(), nullptr) : d));
+    state_->add(numberValue(
+        !std::isfinite(d) || isWhole(d) ? d : std::strtod(formatFloat(d).c_str(), nullptr)));
     return *this;
 }
 Json& Json::exact(double d) {
