@@ -20,7 +20,7 @@ def within(net, a, limit, nodes=None):
     wanted = None if nodes is None else [_args.int32(n, "node") for n in nodes]
     count = ctypes.c_int32()
     room = 1024
-    with net._lock:
+    with net._lock.shared():  # a query: beside matrices and other readers
         if wanted is not None:
             missing = next((n for n in wanted if not net.has_node(n)), None)
             if missing is not None:
