@@ -31,18 +31,16 @@ int runConvert(Args& args) {
             !coordsRequested.outFile.empty() || !separator.empty())
             fail(kUsage, "--sep and --coords* are not for OpenStreetMap input");
 #if defined(VIAPATH_TOOL_HAVE_OSM)
-        return convertOsm(
-            {in, out, profile.empty() ? "car" : profile, weight.empty() ? "length" : weight, json});
+        return convertOsm({in, out, profile.empty() ? "car" : profile,
+                           weight.empty() ? "length" : weight, json});
 #else
-        fail(kUsage,
-             "this build of viapath reads no OpenStreetMap files (built without "
-             "libosmium); convert them with the Linux build");
+        fail(kUsage, "this build of viapath reads no OpenStreetMap files (built without "
+                     "libosmium); convert them with the Linux build");
 #endif
     }
     if (!profile.empty() || !weight.empty())
-        fail(kUsage,
-             "--profile and --weight are for OpenStreetMap input (.osm.pbf, .osm, "
-             ".osm.gz, .osm.bz2)");
+        fail(kUsage, "--profile and --weight are for OpenStreetMap input (.osm.pbf, .osm, "
+                     ".osm.gz, .osm.bz2)");
     checkCoordsDestination(coordsRequested, in, out);
     refuseOverwritingInput(in, out);
     OutputFile output(out);  // refuses a path that cannot take the file before any reading

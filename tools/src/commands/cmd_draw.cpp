@@ -189,8 +189,8 @@ bool convertToPng(const std::string& svg, const std::string& png, int width) {
     if (svg.find('\'') != std::string::npos || png.find('\'') != std::string::npos) return false;
     if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) return false;
     OutputFile file(png);
-    const std::string command =
-        "rsvg-convert -w " + std::to_string(width) + " -o '" + file.tempPath() + "' '" + svg + "'";
+    const std::string command = "rsvg-convert -w " + std::to_string(width) + " -o '" +
+                                file.tempPath() + "' '" + svg + "'";
     if (std::system(command.c_str()) != 0) return false;
     file.commit();
     return true;

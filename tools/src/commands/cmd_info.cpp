@@ -41,9 +41,8 @@ int runInfo(Args& args) {
 #if defined(VIAPATH_TOOL_HAVE_OSM)
         return infoOsm({path, "", profile, weight, json});
 #else
-        fail(kUsage,
-             "this build of viapath reads no OpenStreetMap files (built without "
-             "libosmium)");
+        fail(kUsage, "this build of viapath reads no OpenStreetMap files (built without "
+                     "libosmium)");
 #endif
     }
     const StdinCopy input(path);

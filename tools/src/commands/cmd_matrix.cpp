@@ -153,10 +153,8 @@ int runMatrix(Args& args) {
     const std::string out = args.option("-o", "-");
     const std::string format = args.option("--format", json && out == "-" ? "json" : "csv");
     if (json && out == "-" && format != "json")
-        fail(kUsage,
-             "--json with the matrix on standard output is --format json; give -o OUT "
-             "for a " +
-                 format + " file and a JSON summary");
+        fail(kUsage, "--json with the matrix on standard output is --format json; give -o OUT "
+                     "for a " + format + " file and a JSON summary");
     const std::string threadsText = args.option("--threads", "0");
     SearchChoice search(args);
     NodeArguments nodes(args, "");
@@ -200,9 +198,9 @@ int runMatrix(Args& args) {
                                   threads, viapathToolMatrixRow, &sink);
     if (sink.draw) drawProgress(sink, true);
     const bool complete = status == VIAPATH_OK;
-    const Failure failure = complete
-                                ? Failure{kOk, ""}
-                                : matrixFailure(status, out, output->rowsWritten(), sources.size());
+    const Failure failure =
+        complete ? Failure{kOk, ""}
+                 : matrixFailure(status, out, output->rowsWritten(), sources.size());
     output->finish(complete, failure);
     interrupt.reset();
     if (!complete) throw failure;

@@ -80,9 +80,8 @@ bool NodeArguments::loadCoords(bool required) {
     if (kind_ >= 0) return true;
     if (topoPath_ == "-") {
         if (!required) return false;
-        fail(kUsage,
-             "points need the network's coordinates sidecar, which a network on "
-             "standard input does not have; give node ids, or the network's file");
+        fail(kUsage, "points need the network's coordinates sidecar, which a network on "
+                     "standard input does not have; give node ids, or the network's file");
     }
     const std::string path = coordsPathFor(topoPath_);
     std::int32_t firstId = 0;
@@ -123,8 +122,8 @@ NodeChoice NodeArguments::snap(const std::string& text, const char* which) {
     if (limit > 0 && c.distance > limit)
         fail(kFailed, std::string(which) + " " + text + " is " + formatFloat(c.distance) +
                           (kind_ == 1 ? " m" : " planar units") + " from the nearest node (" +
-                          std::to_string(c.node) + "), beyond --max-snap " + formatFloat(limit) +
-                          "; give a larger --max-snap, or 0 for no limit");
+                          std::to_string(c.node) + "), beyond --max-snap " +
+                          formatFloat(limit) + "; give a larger --max-snap, or 0 for no limit");
     if (c.node == 0)
         fail(kUsage, std::string(which) + " " + text +
                          " is nearest to node 0, which pi and pv reserve; renumber node 0 in the "

@@ -43,7 +43,7 @@ private:
     std::string topoPath_;
     std::string metricOverride_;
     double maxSnapOption_ = -1;  // -1 not given
-    int kind_ = -1;              // -1 not loaded yet
+    int kind_ = -1;  // -1 not loaded yet
 };
 
 // Parses "@X,Y" (the @ included). False when it is not such a point.

@@ -206,12 +206,9 @@ std::string notTopologyHint(const std::string& path, const TopologyReport& r) {
     unsigned char h[kHeader];
     viapath::storeLEInt32(h, r.headerNodes);
     viapath::storeLEInt32(h + 4, r.headerLinks);
-    const std::string convert =
-        "; make a topology file of it with viapath convert " + path + " OUT.topo";
-    if ((h[0] == 0x1F && h[1] == 0x8B) || std::memcmp(h,
-                                                      "\xFD"
-                                                      "7zXZ",
-                                                      5) == 0)
+    const std::string convert = "; make a topology file of it with viapath convert " + path +
+                                " OUT.topo";
+    if ((h[0] == 0x1F && h[1] == 0x8B) || std::memcmp(h, "\xFD" "7zXZ", 5) == 0)
         return path + " holds xz or gzip compressed data, not a topology file" + convert;
     std::string shown;
     const std::size_t first = std::memcmp(h, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;  // a byte order mark

@@ -80,17 +80,17 @@ void printReport(const OsmConvertRequest& q, OsmProfile profile, const OsmNetwor
     }
     std::printf("read %s (OpenStreetMap): %lld nodes, %lld ways\n", q.input.c_str(),
                 ll(r.nodesRead), ll(r.waysRead));
-    std::printf("profile %s: %lld ways kept; left out:", osmProfileName(profile), ll(r.ways[kept]));
+    std::printf("profile %s: %lld ways kept; left out:", osmProfileName(profile),
+                ll(r.ways[kept]));
     for (int v = kept + 1; v < static_cast<int>(OsmVerdict::kCount); ++v)
         std::printf("%s %lld %s", v == kept + 1 ? "" : ",", ll(r.ways[v]),
                     osmVerdictName(static_cast<OsmVerdict>(v)));
     std::printf("\n");
     if (r.clippedWays > 0)
-        std::printf(
-            "clipped: %lld ways refer to %lld nodes missing from the extract (first: way "
-            "%lld, node %lld); their parts present were kept, %lld ways had none\n",
-            ll(r.clippedWays), ll(r.missingRefs), ll(r.firstClippedWay), ll(r.firstMissingNode),
-            ll(r.waysClippedAway));
+        std::printf("clipped: %lld ways refer to %lld nodes missing from the extract (first: way "
+                    "%lld, node %lld); their parts present were kept, %lld ways had none\n",
+                    ll(r.clippedWays), ll(r.missingRefs), ll(r.firstClippedWay),
+                    ll(r.firstMissingNode), ll(r.waysClippedAway));
     std::printf("links: %lld (%lld one-way, %.1f%%), %zu nodes\n", ll(links), ll(oneWay),
                 100.0 * static_cast<double>(oneWay) / static_cast<double>(links),
                 net.nodeOsmIds.size());
@@ -104,9 +104,8 @@ void printReport(const OsmConvertRequest& q, OsmProfile profile, const OsmNetwor
 
 int convertOsm(const OsmConvertRequest& q) {
     if (q.output == "-")
-        fail(kUsage,
-             "an OpenStreetMap conversion writes sidecars beside OUT.topo; give a file "
-             "name, not -");
+        fail(kUsage, "an OpenStreetMap conversion writes sidecars beside OUT.topo; give a file "
+                     "name, not -");
     refuseOverwritingInput(q.input, q.output);
     const std::string coordsPath = sidecarPathFor(q.output, ".coords");
     const std::string shapesPath = sidecarPathFor(q.output, ".shapes");

@@ -8,7 +8,7 @@ namespace tool {
 
 struct OsmConvertRequest {
     std::string input, output;
-    std::string profile = "car";    // car, bike or foot
+    std::string profile = "car";  // car, bike or foot
     std::string weight = "length";  // length (metres) or time (seconds)
     bool json = false;
 };

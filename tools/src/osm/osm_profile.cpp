@@ -18,17 +18,17 @@ struct HighwayKind {
 // The highway values the profiles take, with the speed a car is assumed to
 // make where no maxspeed says otherwise.
 const HighwayKind kHighways[] = {
-    {"motorway", 120, false, false},   {"motorway_link", 60, false, false},
-    {"trunk", 100, false, false},      {"trunk_link", 50, false, false},
-    {"primary", 80, true, true},       {"primary_link", 40, true, true},
-    {"secondary", 70, true, true},     {"secondary_link", 35, true, true},
-    {"tertiary", 60, true, true},      {"tertiary_link", 30, true, true},
-    {"unclassified", 50, true, true},  {"residential", 40, true, true},
-    {"living_street", 10, true, true}, {"service", 20, true, true},
-    {"road", 40, true, true},          {"track", 0, true, true},
-    {"cycleway", 0, true, false},      {"path", 0, true, true},
-    {"footway", 0, false, true},       {"pedestrian", 0, false, true},
-    {"steps", 0, false, true},         {"bridleway", 0, false, true},
+    {"motorway", 120, false, false},     {"motorway_link", 60, false, false},
+    {"trunk", 100, false, false},        {"trunk_link", 50, false, false},
+    {"primary", 80, true, true},         {"primary_link", 40, true, true},
+    {"secondary", 70, true, true},       {"secondary_link", 35, true, true},
+    {"tertiary", 60, true, true},        {"tertiary_link", 30, true, true},
+    {"unclassified", 50, true, true},    {"residential", 40, true, true},
+    {"living_street", 10, true, true},   {"service", 20, true, true},
+    {"road", 40, true, true},            {"track", 0, true, true},
+    {"cycleway", 0, true, false},        {"path", 0, true, true},
+    {"footway", 0, false, true},         {"pedestrian", 0, false, true},
+    {"steps", 0, false, true},           {"bridleway", 0, false, true},
 };
 
 constexpr double kBikeKmh = 16, kFootKmh = 5, kWalkKmh = 6, kNoLimitKmh = 130;
@@ -52,9 +52,8 @@ bool allowed(OsmProfile profile, const OsmTags& tags) {
     static const char* const car[] = {"motor_vehicle", "vehicle", "access"};
     static const char* const bike[] = {"bicycle", "vehicle", "access"};
     static const char* const foot[] = {"foot", "access"};
-    const char* const* keys = profile == OsmProfile::Car    ? car
-                              : profile == OsmProfile::Bike ? bike
-                                                            : foot;
+    const char* const* keys = profile == OsmProfile::Car ? car : profile == OsmProfile::Bike ? bike
+                                                                                              : foot;
     const int n = profile == OsmProfile::Foot ? 2 : 3;
     for (int i = 0; i < n; ++i)
         if (const char* v = tags(keys[i])) return !is(v, {"no", "private"});
@@ -86,24 +85,15 @@ const char* osmProfileName(OsmProfile p) {
 
 const char* osmVerdictName(OsmVerdict v) {
     switch (v) {
-        case OsmVerdict::Kept:
-            return "kept";
-        case OsmVerdict::NotHighway:
-            return "not_highway";
-        case OsmVerdict::OtherHighway:
-            return "other_highway";
-        case OsmVerdict::NoAccess:
-            return "no_access";
-        case OsmVerdict::Area:
-            return "area";
-        case OsmVerdict::Ferry:
-            return "ferry";
-        case OsmVerdict::Construction:
-            return "construction";
-        case OsmVerdict::Reversible:
-            return "reversible";
-        default:
-            return "?";
+        case OsmVerdict::Kept: return "kept";
+        case OsmVerdict::NotHighway: return "not_highway";
+        case OsmVerdict::OtherHighway: return "other_highway";
+        case OsmVerdict::NoAccess: return "no_access";
+        case OsmVerdict::Area: return "area";
+        case OsmVerdict::Ferry: return "ferry";
+        case OsmVerdict::Construction: return "construction";
+        case OsmVerdict::Reversible: return "reversible";
+        default: return "?";
     }
 }
 

@@ -21,13 +21,13 @@ const char* osmProfileName(OsmProfile p);
 // appear in convert's report.
 enum class OsmVerdict {
     Kept,
-    NotHighway,    // no highway tag: a building, a river, a boundary ...
-    OtherHighway,  // a highway value the profile does not take
-    NoAccess,      // access, vehicle, motor_vehicle, bicycle or foot = no / private
-    Area,          // area=yes: a square, not a street
-    Ferry,         // route=ferry
-    Construction,  // highway=construction
-    Reversible,    // oneway=reversible: its direction changes during the day
+    NotHighway,      // no highway tag: a building, a river, a boundary ...
+    OtherHighway,    // a highway value the profile does not take
+    NoAccess,        // access, vehicle, motor_vehicle, bicycle or foot = no / private
+    Area,            // area=yes: a square, not a street
+    Ferry,           // route=ferry
+    Construction,    // highway=construction
+    Reversible,      // oneway=reversible: its direction changes during the day
     kCount
 };
 const char* osmVerdictName(OsmVerdict v);
@@ -37,9 +37,9 @@ using OsmTags = std::function<const char*(const char* key)>;
 
 struct OsmWayRule {
     OsmVerdict verdict = OsmVerdict::NotHighway;
-    int direction = 0;          // 1 along the way's nodes, -1 against them, 0 both ways
-    double speedKmh = 0;        // for --weight time
-    bool speedFromTag = false;  // maxspeed read (otherwise the highway value's default)
+    int direction = 0;         // 1 along the way's nodes, -1 against them, 0 both ways
+    double speedKmh = 0;       // for --weight time
+    bool speedFromTag = false; // maxspeed read (otherwise the highway value's default)
 };
 
 OsmWayRule osmWayRule(OsmProfile profile, const OsmTags& tags);

@@ -109,8 +109,7 @@ public:
         for (std::size_t k = hint > 0 ? hint - 1 : 0; k < hint + 2 && k < ids.size(); ++k)
             if (ids[k] == id) return k;
         const auto at = std::lower_bound(ids.begin(), ids.end(), id);
-        return at == ids.end() || *at != id ? kNotFound
-                                            : static_cast<std::size_t>(at - ids.begin());
+        return at == ids.end() || *at != id ? kNotFound : static_cast<std::size_t>(at - ids.begin());
     }
 
     void release() {

@@ -28,11 +28,11 @@ struct OsmReport {
 };
 
 struct OsmNetwork {
-    std::vector<Link> links;               // link k + 1 at [k], node ids 1..N
-    std::vector<std::int64_t> nodeOsmIds;  // [k]: the OSM node of node k + 1
+    std::vector<Link> links;                    // link k + 1 at [k], node ids 1..N
+    std::vector<std::int64_t> nodeOsmIds;       // [k]: the OSM node of node k + 1
     std::vector<std::pair<double, double>> nodeLonLat;
-    std::vector<std::int64_t> linkWayIds;   // [k]: the OSM way of link k + 1
-    std::vector<std::uint64_t> shapeStart;  // link k's points: [start[k], start[k+1])
+    std::vector<std::int64_t> linkWayIds;       // [k]: the OSM way of link k + 1
+    std::vector<std::uint64_t> shapeStart;      // link k's points: [start[k], start[k+1])
     // Longitude, latitude in 1e-7 degrees as the file has them (point k is
     // shapeX[k] / 1e7, shapeY[k] / 1e7): half the memory of doubles.
     std::vector<std::int32_t> shapeX, shapeY;

@@ -107,7 +107,8 @@ NodeCoords readDimacsCoords(const std::string& path) {
     return c;
 }
 
-void writeCoordsFile(const std::string& path, const NodeCoords& coords, std::uint64_t fingerprint) {
+void writeCoordsFile(const std::string& path, const NodeCoords& coords,
+                     std::uint64_t fingerprint) {
     std::string bytes = "VPCOORDS";
     put32(bytes, 2);
     put32(bytes, static_cast<std::uint32_t>(coords.kind));

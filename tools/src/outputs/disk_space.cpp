@@ -30,12 +30,12 @@ double freeBytes(const std::string& directory) {
     return static_cast<double>(space.available);
 }
 
-void checkDiskSpace(const std::string& what, const std::string& directory, const std::string& out,
-                    double bytes, bool replaces) {
+void checkDiskSpace(const std::string& what, const std::string& directory,
+                    const std::string& out, double bytes, bool replaces) {
     const double available = freeBytes(directory);
     if (bytes > available)
-        fail(kNoSpace, what + " needs " + bytesText(bytes) + " but only " + bytesText(available) +
-                           " is free for " + out +
+        fail(kNoSpace, what + " needs " + bytesText(bytes) + " but only " +
+                           bytesText(available) + " is free for " + out +
                            (replaces ? " (the file there is replaced only once the new one is "
                                        "complete)"
                                      : "") +

@@ -45,7 +45,8 @@ void GeoJsonCollection::line(const std::vector<std::int32_t>& nodes,
 void GeoJsonCollection::addRoute(const RouteAnswer& r, const char* role) {
     json_.beginObject().field("type", "Feature").key("geometry");
     line(r.nodes, r.linkIds);
-    json_.key("properties")
+    json_
+        .key("properties")
         .beginObject()
         .field("role", role)
         .field("from", r.from)

@@ -15,8 +15,7 @@ extern "C" void viapathToolInterrupt(int) { gRequested = true; }
 // terminal's Ctrl-C, a service manager's or kill's SIGTERM, a closed
 // terminal's SIGHUP (Ctrl-Break on Windows).
 const int kStopSignals[] = {
-    SIGINT,
-    SIGTERM,
+    SIGINT, SIGTERM,
 #if defined(SIGHUP)
     SIGHUP,
 #endif
