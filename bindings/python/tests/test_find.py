@@ -48,3 +48,21 @@ def test_the_variable_comes_before_the_package_folder(tmp_path, monkeypatch):
     assert _find.find_library() == str(mine)
     monkeypatch.delenv("VIAPATH_LIBRARY")
     assert _find.find_library() == str(bundled / _find.library_names()[0])
+
+
+def test_a_plain_build_of_the_checkout_comes_before_a_sanitizer_build(tmp_path, monkeypatch):
+    root = tmp_path / "checkout"
+    package = root / "bindings" / "python" / "viapath"
+    package.mkdir(parents=True)
+    (root / "CMakeLists.txt").write_text("")
+    (root / "bindings" / "python" / "pyproject.toml").write_text("")
+    name = _find.library_names()[0]
+    for build, cache in [("linux-asan", "VIAPATH_SANITIZE:BOOL=ON\n"),
+                         ("linux-tsan", "CMAKE_CXX_FLAGS:STRING=-fsanitize=thread\n"),
+                         ("linux", "VIAPATH_SANITIZE:BOOL=OFF\n")]:
+        (root / "build" / build).mkdir(parents=True)
+        (root / "build" / build / "CMakeCache.txt").write_text(cache)
+        (root / "build" / build / name).write_bytes(b"")
+    monkeypatch.setattr(_find, "HERE", str(package))
+    monkeypatch.delenv("VIAPATH_LIBRARY", raising=False)
+    assert _find.find_library() == str(root / "build" / "linux" / name)

@@ -30,7 +30,18 @@ def _source_tree_builds():
     found = []
     for name in library_names():
         found += sorted(glob.glob(os.path.join(root, "build", "*", name)))
-    return found
+    # A sanitizer build (build/linux-asan sorts before build/linux) loads only
+    # into a process that started with its runtime: try the plain builds first.
+    return sorted(found, key=_sanitized_build)
+
+
+def _sanitized_build(library):
+    try:
+        with open(os.path.join(os.path.dirname(library), "CMakeCache.txt")) as f:
+            cache = f.read()
+    except OSError:
+        return False
+    return "VIAPATH_SANITIZE:BOOL=ON" in cache or "-fsanitize=" in cache
 
 
 def candidates():
