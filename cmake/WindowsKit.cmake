@@ -7,9 +7,9 @@
 #   - kit/lib: viapath.def, the mingw import library libviapath.dll.a and the
 #     MSVC-format one viapath.lib, made from the .def with llvm-dlltool (the
 #     same for viapath_ext.dll).
-# Included by the top-level CMakeLists.txt on Windows builds, before the
-# folders of tests and tools; what concerns targets defined there (viapath.exe,
-# viapath_ext.dll) is deferred to the end of the top-level file.
+# Included by the top-level CMakeLists.txt on Windows builds, after the
+# libraries and before the folders of tests and tools; what concerns the tool
+# (viapath.exe), defined in tools/, is deferred to the end of the top-level file.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/MsvcImportLibrary.cmake)
 
@@ -32,6 +32,8 @@ function(viapath_version_resource target file_name description)
 endfunction()
 
 viapath_version_resource(viapath viapath.dll "viapath shortest-path library")
+viapath_version_resource(viapath_ext viapath_ext.dll
+                         "viapath shortest-path library with the extended interface")
 
 if(NOT VIAPATH_LLVM_DLLTOOL)
   message(WARNING "llvm-dlltool not found (apt-get install llvm): no viapath.lib, no kit")
@@ -82,11 +84,9 @@ function(viapath_kit_dll)
   viapath_kit_import_libraries(viapath viapath ${VIAPATH_DEF})
   viapath_kit_strip(viapath viapath.dll)
   viapath_kit_strip(viapath_tool viapath.exe)
-  if(TARGET viapath_ext)
-    viapath_kit_import_libraries(viapath_ext viapath_ext
-                                 ${PROJECT_SOURCE_DIR}/src/platform/win32/viapath_ext.def)
-    viapath_kit_strip(viapath_ext viapath_ext.dll)
-  endif()
+  viapath_kit_import_libraries(viapath_ext viapath_ext
+                               ${PROJECT_SOURCE_DIR}/src/platform/win32/viapath_ext.def)
+  viapath_kit_strip(viapath_ext viapath_ext.dll)
   get_property(outputs GLOBAL PROPERTY viapath_kit_outputs)
   add_custom_target(viapath_kit ALL DEPENDS ${outputs})
 endfunction()
@@ -94,10 +94,6 @@ endfunction()
 # Once every target of the build is defined.
 function(viapath_kit_late_parts)
   viapath_version_resource(viapath_tool viapath.exe "viapath command-line tool")
-  if(TARGET viapath_ext)
-    viapath_version_resource(viapath_ext viapath_ext.dll
-                             "viapath shortest-path library with the extended interface")
-  endif()
   if(VIAPATH_LLVM_DLLTOOL)
     viapath_kit_dll()
   endif()
