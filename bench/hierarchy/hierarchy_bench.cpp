@@ -84,6 +84,12 @@ int main(int argc, char** argv) {
     viapath::Engine& engine = viapath::defaultNetwork().engine;
     const std::vector<std::int32_t> sources = bench::pickSources(net, matrixSide, 1);
     const std::vector<std::int32_t> targets = bench::pickSources(net, matrixSide, 2);
+    // The checks below search from the first 20 sources.
+    if (sources.size() < 20 || targets.empty()) {
+        std::fprintf(stderr, "--matrix %zu gives %zu sources: the checks need at least 20\n",
+                     matrixSide, sources.size());
+        return 1;
+    }
 
     // One stp: the median of a few.
     std::vector<double> stpTimes;
