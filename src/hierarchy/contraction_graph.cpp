@@ -34,29 +34,22 @@ bool ContractionGraph::merge(std::vector<ContractionEdge>& list, const Contracti
     return true;
 }
 
-void ContractionGraph::detach(NodeIndex v) {
-    auto dropFrom = [v](std::vector<ContractionEdge>& list) {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [v](const ContractionEdge& e) { return e.other == v; }),
-                   list.end());
-    };
-    for (const ContractionEdge& e : out_[v]) dropFrom(in_[e.other]);
-    for (const ContractionEdge& e : in_[v]) dropFrom(out_[e.other]);
+void ContractionGraph::drop(std::vector<ContractionEdge>& list, NodeIndex v) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [v](const ContractionEdge& e) { return e.other == v; }),
+               list.end());
 }
 
-void ContractionGraph::addShortcut(NodeIndex from, NodeIndex to, NodeIndex middle,
-                                   ExactLength length, std::uint32_t hops) {
-    if (merge(out_[from], {to, middle, length, 0, hops})) {
-        // The reverse list mirrors the forward one: replace or add there too.
-        ContractionEdge mirror{from, middle, length, 0, hops};
-        for (ContractionEdge& old : in_[to]) {
-            if (old.other == from) {
-                old = mirror;
-                return;
-            }
+void ContractionGraph::mirrorIn(NodeIndex from, NodeIndex to, NodeIndex middle,
+                                ExactLength length, std::uint32_t hops) {
+    const ContractionEdge mirror{from, middle, length, 0, hops};
+    for (ContractionEdge& old : in_[to]) {
+        if (old.other == from) {
+            old = mirror;
+            return;
         }
-        in_[to].push_back(mirror);
     }
+    in_[to].push_back(mirror);
 }
 
 void ContractionGraph::release(NodeIndex v) {

@@ -30,16 +30,28 @@ public:
     const std::vector<ContractionEdge>& out(NodeIndex v) const { return out_[v]; }
     const std::vector<ContractionEdge>& in(NodeIndex v) const { return in_[v]; }
 
-    // Takes v out of its neighbours' lists; its own lists stay as they were.
-    void detach(NodeIndex v);
+    // The list changes of contracting a node, one list at a time, so that
+    // threads may change different lists at once. Contracting v takes v out
+    // of its neighbours' lists (dropOut(x, v) for each x with an edge to v,
+    // dropIn(x, v) for each x with an edge from v) and adds each shortcut
+    // from -> to: mergeOut into from's list and, when it went in, mirrorIn
+    // into to's list. Each list's changes must come in the order above.
+    void dropOut(NodeIndex x, NodeIndex v) { drop(out_[x], v); }
+    void dropIn(NodeIndex x, NodeIndex v) { drop(in_[x], v); }
     // An edge from -> to through `middle`, unless one as short is there.
-    void addShortcut(NodeIndex from, NodeIndex to, NodeIndex middle, ExactLength length,
-                     std::uint32_t hops);
+    bool mergeOut(NodeIndex from, NodeIndex to, NodeIndex middle, ExactLength length,
+                  std::uint32_t hops) {
+        return merge(out_[from], {to, middle, length, 0, hops});
+    }
+    // The reverse list mirrors the forward one: replaces or adds there too.
+    void mirrorIn(NodeIndex from, NodeIndex to, NodeIndex middle, ExactLength length,
+                  std::uint32_t hops);
     // Frees v's lists once they are copied out.
     void release(NodeIndex v);
 
 private:
     static bool merge(std::vector<ContractionEdge>& list, const ContractionEdge& edge);
+    static void drop(std::vector<ContractionEdge>& list, NodeIndex v);
     std::vector<std::vector<ContractionEdge>> out_;
     std::vector<std::vector<ContractionEdge>> in_;
 };

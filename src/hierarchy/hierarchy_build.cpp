@@ -31,6 +31,7 @@ struct Shortcut {
     NodeIndex from, to;
     ExactLength length;
     std::uint32_t hops;
+    bool added;  // whether it went into from's list, for to's list to mirror
 };
 
 // A fixed scramble of node indices that breaks ties between equal
@@ -70,6 +71,8 @@ private:
     }
     bool lowestAmongNeighbours(NodeIndex v) const;
     void keepEdges(NodeIndex v, std::vector<HierarchyEdge>& kept) const;
+    void changeLists(const std::vector<NodeIndex>& chosen,
+                     std::vector<std::vector<Shortcut>>& shortcuts);
 
     ContractionGraph graph_;
     unsigned threads_;
@@ -98,7 +101,7 @@ void Contraction::shortcutsOf(NodeIndex v, unsigned maxSettled, WitnessSearch& s
             if (o.other == u) continue;
             const ExactLength through = in.length + o.length;
             if (search.distance(o.other) > through)
-                emit(Shortcut{u, o.other, through, in.hops + o.hops});
+                emit(Shortcut{u, o.other, through, in.hops + o.hops, false});
         }
     }
 }
@@ -151,6 +154,38 @@ void Contraction::keepEdges(NodeIndex v, std::vector<HierarchyEdge>& kept) const
         }
         if (!merged) kept.push_back(down);
     }
+}
+
+// The list changes of a round's contractions. Chosen nodes are never
+// neighbours, so every list changed is a node's not chosen, and the chosen
+// nodes' own lists, which say what changes, stay as they are. Each thread
+// takes the lists of the nodes in its part and changes them in the order of
+// contracting one node after another: a node's detaching, then its shortcuts
+// in turn. The forward lists go first: whether a shortcut went in decides
+// whether the reverse list gets its mirror.
+void Contraction::changeLists(const std::vector<NodeIndex>& chosen,
+                              std::vector<std::vector<Shortcut>>& shortcuts) {
+    const unsigned parts = threads_;
+    parallelFor(parts, threads_, 1, [&](std::size_t part, unsigned) {
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            const NodeIndex v = chosen[i];
+            for (const ContractionEdge& e : graph_.in(v))
+                if (e.other % parts == part) graph_.dropOut(e.other, v);
+            for (Shortcut& s : shortcuts[i])
+                if (s.from % parts == part)
+                    s.added = graph_.mergeOut(s.from, s.to, v, s.length, s.hops);
+        }
+    });
+    parallelFor(parts, threads_, 1, [&](std::size_t part, unsigned) {
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            const NodeIndex v = chosen[i];
+            for (const ContractionEdge& e : graph_.out(v))
+                if (e.other % parts == part) graph_.dropIn(e.other, v);
+            for (const Shortcut& s : shortcuts[i])
+                if (s.added && s.to % parts == part)
+                    graph_.mirrorIn(s.from, s.to, v, s.length, s.hops);
+        }
+    });
 }
 
 // Positions for the nodes: any order in which every edge leads from a
@@ -222,17 +257,20 @@ bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
                 neighbours.push_back(x);
             }
         };
-        for (std::size_t i = 0; i < chosen.size(); ++i) {
-            const NodeIndex v = chosen[i];
-            keepEdges(v, kept[v]);
+        parallelFor(chosen.size(), threads_, kChunk / 8, [&](std::size_t i, unsigned) {
+            keepEdges(chosen[i], kept[chosen[i]]);
+        });
+        for (NodeIndex v : chosen) {
             for (const ContractionEdge& e : graph_.out(v)) touch(e.other, v);
             for (const ContractionEdge& e : graph_.in(v)) touch(e.other, v);
-            graph_.detach(v);
+        }
+        changeLists(chosen, shortcuts);
+        parallelFor(chosen.size(), threads_, kChunk, [&](std::size_t i, unsigned) {
+            const NodeIndex v = chosen[i];
             graph_.release(v);
-            for (const Shortcut& s : shortcuts[i]) graph_.addShortcut(s.from, s.to, v, s.length, s.hops);
             inRound_[v] = 0;
             chosenFlag[v] = 0;
-        }
+        });
         parallelFor(neighbours.size(), threads_, kChunk / 4, [&](std::size_t i, unsigned worker) {
             priority_[neighbours[i]] = estimate(neighbours[i], *searches_[worker]);
         });
