@@ -3,24 +3,33 @@
 #include <algorithm>
 
 #include "base/rules.h"
+#include "hierarchy/parallel_for.h"
 
 namespace viapath {
 
-ContractionGraph::ContractionGraph(const LinkStore& links, const LengthScale& scale)
+ContractionGraph::ContractionGraph(const LinkStore& links, const LengthScale& scale,
+                                   unsigned threads)
     : out_(links.nodeCount()), in_(links.nodeCount()) {
-    for (NodeIndex v = 0; v < links.nodeCount(); ++v) {
-        links.forEachLink(v, [&](const ListEntry& entry) {
-            if (usableArc(v, entry.to, entry.length)) {
+    parallelFor(out_.size(), threads, 1024, [&](std::size_t v, unsigned) {
+        const NodeIndex tail = static_cast<NodeIndex>(v);
+        links.forEachLink(tail, [&](const ListEntry& entry) {
+            if (usableArc(tail, entry.to, entry.length)) {
                 const ContractionEdge edge{entry.to, kNoNode, scale.toExact(entry.length),
                                            entry.linkId, 1};
                 merge(out_[v], edge);
             }
             return true;
         });
-    }
-    for (NodeIndex v = 0; v < out_.size(); ++v)
-        for (const ContractionEdge& e : out_[v])
-            in_[e.other].push_back({v, e.middle, e.length, e.linkId, e.hops});
+    });
+    // Each thread fills the reverse lists of its part of the nodes, each in
+    // order of the tails, as one thread would.
+    const unsigned parts = std::max(1u, threads);
+    parallelFor(parts, parts, 1, [&](std::size_t part, unsigned) {
+        for (NodeIndex v = 0; v < out_.size(); ++v)
+            for (const ContractionEdge& e : out_[v])
+                if (e.other % parts == part)
+                    in_[e.other].push_back({v, e.middle, e.length, e.linkId, e.hops});
+    });
 }
 
 bool ContractionGraph::merge(std::vector<ContractionEdge>& list, const ContractionEdge& edge) {

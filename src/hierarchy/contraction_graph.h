@@ -23,8 +23,8 @@ class ContractionGraph {
 public:
     // The usable arcs of `links` (as the search takes them: see usableArc),
     // the shortest of parallel ones, the first in list order among equals.
-    // Lengths are converted with `scale`.
-    ContractionGraph(const LinkStore& links, const LengthScale& scale);
+    // Lengths are converted with `scale`. Built on `threads` threads.
+    ContractionGraph(const LinkStore& links, const LengthScale& scale, unsigned threads);
 
     std::size_t nodeCount() const { return out_.size(); }
     const std::vector<ContractionEdge>& out(NodeIndex v) const { return out_[v]; }

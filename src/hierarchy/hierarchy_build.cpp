@@ -47,7 +47,7 @@ std::uint32_t scramble(std::uint32_t v) {
 class Contraction {
 public:
     Contraction(const LinkStore& links, const LengthScale& scale, unsigned threads)
-        : graph_(links, scale),
+        : graph_(links, scale, std::max(1u, threads)),
           threads_(std::max(1u, threads)),
           priority_(graph_.nodeCount(), 0),
           depth_(graph_.nodeCount(), 0),
