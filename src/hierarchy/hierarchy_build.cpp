@@ -285,9 +285,8 @@ bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
         total += kept[out.node[p]].size();
     }
     out.firstEdge[n] = static_cast<std::uint32_t>(total);
-    out.edges.clear();
-    out.edges.reserve(total);
-    for (std::size_t p = 0; p < n; ++p) {
+    out.edges.assign(total, HierarchyEdge{});
+    parallelFor(n, threads_, kChunk * 16, [&](std::size_t p, unsigned) {
         std::vector<HierarchyEdge>& list = kept[out.node[p]];
         // Edges up only, then both ways, then down only: a climb tests each
         // edge's way, and in this order the test changes its answer once.
@@ -295,13 +294,14 @@ bool Contraction::run(const HierarchyBuildOptions& options, Hierarchy& out) {
                                                       const HierarchyEdge& y) {
             return x.down() + 2 * !x.up() < y.down() + 2 * !y.up();
         });
+        std::size_t at = out.firstEdge[p];
         for (HierarchyEdge e : list) {
             e.head = out.rank[e.head];
             if (e.shortcut()) e.data = out.rank[e.data];
-            out.edges.push_back(e);
+            out.edges[at++] = e;
         }
         std::vector<HierarchyEdge>().swap(list);
-    }
+    });
     return true;
 }
 
