@@ -44,7 +44,7 @@ std::string usageLine(const CommandSpec& command) {
 // and say what they expect); an option given twice is counted, not taken.
 struct Parser {
     CLI::App app;
-    std::vector<std::pair<const OptionSpec*, CLI::Option*>> options;
+    std::vector<std::pair<const OptionEntry*, CLI::Option*>> options;
     std::vector<std::string> positionals;
 
     explicit Parser(const CommandSpec& command)
@@ -52,16 +52,16 @@ struct Parser {
         app.formatter(std::make_shared<HelpFormatter>(command));
         app.set_help_flag();  // main answers --help before parsing
         app.allow_extras();   // unknown options are reported with our wording
-        for (const OptionSpec& spec : command.options) {
-            CLI::Option* o = spec.value
-                                 ? app.add_option(spec.name, spec.help)
-                                       ->type_name(spec.value)
+        for (const OptionEntry& entry : command.options) {
+            CLI::Option* o = entry.value
+                                 ? app.add_option(entry.name, entry.help)
+                                       ->type_name(entry.value)
                                        ->expected(1)
                                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                                 : app.add_flag(spec.name, spec.help)
+                                 : app.add_flag(entry.name, entry.help)
                                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
             o->group("options");
-            options.emplace_back(&spec, o);
+            options.emplace_back(&entry, o);
         }
         app.add_option("arguments", positionals)->group("");
     }
@@ -79,9 +79,9 @@ Args::Args(const CommandSpec& command, const std::vector<std::string>& items) : 
         if (item == "--") break;
         const std::size_t equals = item.find('=');
         if (item.rfind("--", 0) != 0 || equals == std::string::npos) continue;
-        for (const OptionSpec& spec : command.options)
-            if (!spec.value && item.compare(0, equals, spec.name) == 0)
-                fail(kUsage, std::string(spec.name) + " takes no value" + seeHelp);
+        for (const OptionEntry& entry : command.options)
+            if (!entry.value && item.compare(0, equals, entry.name) == 0)
+                fail(kUsage, std::string(entry.name) + " takes no value" + seeHelp);
     }
     try {
         // CLI11 takes the arguments from the back.
@@ -100,17 +100,17 @@ Args::Args(const CommandSpec& command, const std::vector<std::string>& items) : 
         if (extra == "--") break;
         fail(kUsage, "unknown option " + extra + "; usage: " + usageLine(command));
     }
-    for (const auto& [spec, option] : parser.options) {
+    for (const auto& [entry, option] : parser.options) {
         if (option->count() == 0) continue;
-        if (option->count() > 1) fail(kUsage, std::string(spec->name) + " is given more than once");
-        given_[spec->name] = spec->value ? option->results().front() : "";
+        if (option->count() > 1) fail(kUsage, std::string(entry->name) + " is given more than once");
+        given_[entry->name] = entry->value ? option->results().front() : "";
     }
     positionals_ = parser.positionals;
 }
 
-const OptionSpec& Args::declared(const char* name, bool flag) const {
-    for (const OptionSpec& spec : command_.options)
-        if (name == std::string(spec.name) && (spec.value == nullptr) == flag) return spec;
+const OptionEntry& Args::declared(const char* name, bool flag) const {
+    for (const OptionEntry& entry : command_.options)
+        if (name == std::string(entry.name) && (entry.value == nullptr) == flag) return entry;
     // A command that reads an option must declare it in its entry of app/command_table.cpp.
     throw std::logic_error(std::string(flag ? "flag " : "option ") + name +
                            " is not declared for viapath " + command_.name);

@@ -15,7 +15,7 @@ class Args;
 
 // One option of a command: `value` names its value in the help (nullptr for a
 // flag), `help` describes it (lines after the first are indented under it).
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     const char* value;
     const char* help;
@@ -29,7 +29,7 @@ struct CommandSpec {
     const char* summary;
     std::vector<const char*> usage;  // "viapath route FILE.topo A B [--json]", ...
     const char* description;
-    std::vector<OptionSpec> options;
+    std::vector<OptionEntry> options;
 };
 
 // The command's --help text.
@@ -50,7 +50,7 @@ public:
     const std::vector<std::string>& positionals(std::size_t min, std::size_t max);
 
 private:
-    const OptionSpec& declared(const char* name, bool flag) const;
+    const OptionEntry& declared(const char* name, bool flag) const;
 
     const CommandSpec& command_;
     std::map<std::string, std::string> given_;  // option or flag -> its value ("" for a flag)

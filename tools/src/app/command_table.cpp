@@ -5,18 +5,18 @@
 namespace tool {
 namespace {
 
-const OptionSpec kJson{"--json", nullptr, "print the results as one JSON object"};
+const OptionEntry kJson{"--json", nullptr, "print the results as one JSON object"};
 // Nodes named as points @X,Y (node_argument.h).
-const OptionSpec kMetric{"--metric", "M",
+const OptionEntry kMetric{"--metric", "M",
                          "planar or great-circle: how points @X,Y measure the way to\n"
                          "their nearest node (default: the coordinates' own kind)"};
-const OptionSpec kMaxSnap{"--max-snap", "D",
+const OptionEntry kMaxSnap{"--max-snap", "D",
                           "a point further than D from every node is refused (0: no\n"
                           "limit; default 1000 metres for longitude/latitude)"};
-const OptionSpec kSearch{"--search", "S",
+const OptionEntry kSearch{"--search", "S",
                          "auto, hierarchy or dijkstra: see viapath help prepare\n"
                          "(default auto)"};
-const OptionSpec kThreads{"--threads", "N", "threads (default 0: every core, or VIAPATH_THREADS)"};
+const OptionEntry kThreads{"--threads", "N", "threads (default 0: every core, or VIAPATH_THREADS)"};
 
 }  // namespace
 
