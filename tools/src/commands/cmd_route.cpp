@@ -57,6 +57,29 @@ void snapsText(const NodeChoice& a, const NodeChoice& b) {
     if (b.snapped) std::printf("B %s\n", snapText(b).c_str());
 }
 
+// Standard input can feed the network or the pairs, not both.
+void refuseTwoStdins(const std::string& network, const std::string& pairs) {
+    if (network == "-" && pairs == "-")
+        fail(kUsage, "the network and PAIRS cannot both come from standard input");
+}
+
+// A single query's network and its two nodes. The network is loaded before
+// the nodes are resolved: a point snaps only to a node of it.
+struct SingleQuery {
+    LoadedNetwork net;
+    NodeChoice a, b;
+};
+SingleQuery openSingle(const char* command, NodeArguments& nodes, SearchChoice& search,
+                       const std::vector<std::string>& pos, const std::string& path) {
+    nodes.check(pos[1], "A");
+    nodes.check(pos[2], "B");
+    SingleQuery q{loadNetwork(command, path), {}, {}};
+    q.a = nodes.resolve(pos[1], "A");
+    q.b = nodes.resolve(pos[2], "B");
+    search.choose(command, path);
+    return q;
+}
+
 void routeJson(Json& j, const RouteAnswer& r) {
     j.field("from", r.from)
         .field("to", r.to)
@@ -184,18 +207,14 @@ int runRoute(Args& args) {
     SearchChoice search(args);
     NodeArguments nodes(args, "");
     const auto& pos = queryPositionals(args, batch);
-    if (pos[0] == "-" && pairs == "-")
-        fail(kUsage, "the network and PAIRS cannot both come from standard input");
+    refuseTwoStdins(pos[0], pairs);
     const StdinCopy input(pos[0]);
     const std::string path = input.path();
     nodes.setTopology(pos[0]);
     if (!batch) {
-        nodes.check(pos[1], "A");
-        nodes.check(pos[2], "B");
-        // The network before snapping: a point snaps only to a node of it.
-        const LoadedNetwork net = loadNetwork("route", path);
-        const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
-        search.choose("route", path);
+        const SingleQuery q = openSingle("route", nodes, search, pos, path);
+        const NodeChoice &a = q.a, &b = q.b;
+        const LoadedNetwork& net = q.net;
         const RouteAnswer r = search.hierarchy() != nullptr
                                   ? hierarchyRoute(search.hierarchy(), path, a.node, b.node)
                                   : findRoute(net, path, a.node, b.node);
@@ -275,18 +294,14 @@ int runVia(Args& args) {
     std::int32_t top;
     if (!parseInt32(topText, top) || top < 1)
         fail(kUsage, "--top needs a whole number of 1 or more");
-    if (pos[0] == "-" && pairs == "-")
-        fail(kUsage, "the network and PAIRS cannot both come from standard input");
+    refuseTwoStdins(pos[0], pairs);
     const StdinCopy input(pos[0]);
     const std::string path = input.path();
     nodes.setTopology(pos[0]);
     if (!batch) {
-        nodes.check(pos[1], "A");
-        nodes.check(pos[2], "B");
-        // The network before snapping: a point snaps only to a node of it.
-        const LoadedNetwork net = loadNetwork("via", path);
-        const NodeChoice a = nodes.resolve(pos[1], "A"), b = nodes.resolve(pos[2], "B");
-        search.choose("via", path);
+        const SingleQuery q = openSingle("via", nodes, search, pos, path);
+        const NodeChoice &a = q.a, &b = q.b;
+        const LoadedNetwork& net = q.net;
         const ShortestRoute shortest(search, path, a.node, b.node);
         const ViaAnswer v =
             rankVia(net.report.nodes, path, a.node, b.node, top, all, shortest.found());
