@@ -4,10 +4,17 @@ The tests run the built tool (path in VIAPATH_TOOL) on small fixtures they
 write themselves and on the real networks in tests/data (VIAPATH_DATA),
 and check its output against facts computed here independently: counts read
 straight from the source files, and a plain Dijkstra in float32 arithmetic.
+That Dijkstra is written twice: in Python below, and compiled from
+reference/dijkstra.c (the build names it in VIAPATH_REFERENCE), which answers
+the same questions in the same order in a fraction of the time; the tests run
+by hand without it use the Python one. test_reference.py holds them together.
 """
+import array
 import atexit
+import ctypes
 import heapq
 import json
+import operator
 import os
 import re
 import shutil
@@ -15,6 +22,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import weakref
 
 TOOL = os.environ.get("VIAPATH_TOOL", "viapath")
 DATA = os.environ.get("VIAPATH_DATA", os.path.join(os.path.dirname(__file__), "../../tests/data"))
@@ -85,8 +93,16 @@ def read_topo(path):
     with open(path, "rb") as f:
         data = f.read()
     nodes, links = struct.unpack_from("<ii", data, 0)
-    records = [struct.unpack_from("<iiidi", data, 8 + 24 * k) for k in range(links)]
-    return nodes, links, records
+    if links <= 0:
+        return nodes, links, []
+    end = 8 + _RECORD.size * links
+    if len(data) < end:
+        raise struct.error("%s: %d links need %d bytes, the file has %d"
+                           % (path, links, end, len(data)))
+    return nodes, links, list(_RECORD.iter_unpack(memoryview(data)[8:end]))
+
+
+_RECORD = struct.Struct("<iiidi")
 
 
 def write_topo(path, records, nodes=None, links=None, tail=b""):
@@ -100,11 +116,13 @@ def write_topo(path, records, nodes=None, links=None, tail=b""):
 def arcs_of(records):
     """Travel arcs (from, to, float length, link id) in insertion order."""
     arcs = []
-    for link_id, a, b, length, d in records:
-        if d in (1, 0):
-            arcs.append((a, b, f32(length), link_id))
-        if d in (-1, 0):
-            arcs.append((b, a, f32(length), link_id))
+    add = arcs.append
+    travelled = [r for r in records if r[4] in (1, 0, -1)]
+    for (link_id, a, b, _, d), length in zip(travelled, f32_all([r[3] for r in travelled])):
+        if d != -1:
+            add((a, b, length, link_id))
+        if d != 1:
+            add((b, a, length, link_id))
     return arcs
 
 
@@ -130,14 +148,13 @@ def f32_all(values):
 
 def adjacency(records):
     """{node: [(next node, float length)]}, the arcs of arcs_of in their order."""
-    adj = {}
-    for (_, a, b, _, d), length in zip(records, f32_all([r[3] for r in records])):
-        if d in (1, 0):
-            adj.setdefault(a, []).append((b, length))
-            adj.setdefault(b, [])
-        if d in (-1, 0):
-            adj.setdefault(b, []).append((a, length))
-            adj.setdefault(a, [])
+    travelled = [r for r in records if r[4] in (1, 0, -1)]
+    adj = {n: [] for r in travelled for n in (r[1], r[2])}
+    for (_, a, b, _, d), length in zip(travelled, f32_all([r[3] for r in travelled])):
+        if d != -1:
+            adj[a].append((b, length))
+        if d != 1:
+            adj[b].append((a, length))
     return adj
 
 
@@ -149,7 +166,14 @@ def dijkstra(records, source, until=None):
     by_source = derived(records, "dijkstra", lambda _: {})
     search = by_source.get(source)
     if search is None:
-        search = by_source[source] = _Dijkstra(derived(records, "adjacency", adjacency), source)
+        graph = derived(records, "compiled graph", _CompiledGraph.of) if _COMPILED else None
+        if graph and type(source) is int:
+            start = graph.index(source)
+            # A node no arc leaves or enters is reached from itself alone.
+            search = _CompiledSearch(graph, start) if start >= 0 else _Dijkstra({}, source)
+        else:
+            search = _Dijkstra(derived(records, "adjacency", adjacency), source)
+        by_source[source] = search
     return search.settle(until)
 
 
@@ -177,6 +201,84 @@ class _Dijkstra:
                     dist[w] = c
                     push(heap, (c, w))
         return settled
+
+
+def _load_compiled(path):
+    """The compiled search of tests/reference (path in VIAPATH_REFERENCE), or
+    None: run by hand, the tests use the Python search above."""
+    if not path:
+        return None
+    lib = ctypes.CDLL(path)
+    i64, p = ctypes.c_int64, ctypes.c_void_p
+    for name, result, args in [
+            ("reference_graph_new", p, [i64, p, p, p, p, ctypes.c_float]),
+            ("reference_graph_free", None, [p]),
+            ("reference_node_index", i64, [p, i64]),
+            ("reference_search_new", p, [p, i64]),
+            ("reference_search_free", None, [p]),
+            ("reference_search_settle", i64, [p, i64]),
+            ("reference_search_settled", None, [p, i64, i64, p, p])]:
+        function = getattr(lib, name)
+        function.restype, function.argtypes = result, args
+    return lib
+
+
+_COMPILED = _load_compiled(os.environ.get("VIAPATH_REFERENCE"))
+
+
+class _CompiledGraph:
+    """The travel arcs of a records list, held by the compiled search."""
+
+    @staticmethod
+    def of(records):
+        """The graph, or None for records it cannot hold (ids or directions
+        that are not 64-bit integers, lengths beyond float): the Python search
+        takes those."""
+        column = lambda k: map(operator.itemgetter(k), records)
+        try:
+            a, b, d = (array.array("q", column(k)) for k in (1, 2, 4))
+            lengths = struct.pack("<%df" % len(records), *column(3))
+        except (TypeError, OverflowError, struct.error):
+            return None
+        return _CompiledGraph(len(records), a, b, lengths, d)
+
+    def __init__(self, links, a, b, lengths, d):
+        self.handle = _COMPILED.reference_graph_new(links, a.buffer_info()[0], b.buffer_info()[0],
+                                                    lengths, d.buffer_info()[0], UNREACHED)
+        if not self.handle:
+            raise MemoryError("the compiled reference search has no memory for the network")
+        weakref.finalize(self, _COMPILED.reference_graph_free, self.handle)
+
+    def index(self, node):
+        """The compiled search's number of an int node, -1 where no arc touches it."""
+        fits = -2 ** 63 <= node < 2 ** 63
+        return _COMPILED.reference_node_index(self.handle, node) if fits else -1
+
+
+class _CompiledSearch:
+    """_Dijkstra's questions, answered by the compiled search."""
+
+    def __init__(self, graph, start):
+        self.graph, self.settled = graph, {}
+        self.handle = _COMPILED.reference_search_new(graph.handle, start)
+        if not self.handle:
+            raise MemoryError("the compiled reference search has no memory for a search")
+        weakref.finalize(self, _COMPILED.reference_search_free, self.handle)
+
+    def settle(self, until):
+        stop = -1 if until is None or type(until) is not int else self.graph.index(until)
+        count = _COMPILED.reference_search_settle(self.handle, stop)
+        if count == -2:
+            raise OverflowError("float too large to pack with f format")
+        if count < 0:
+            raise MemoryError("the compiled reference search ran out of memory")
+        known = len(self.settled)
+        if count > known:
+            new = count - known
+            nodes, distances = (ctypes.c_int64 * new)(), (ctypes.c_float * new)()
+            _COMPILED.reference_search_settled(self.handle, known, count, nodes, distances)
+            self.settled.update(zip(nodes[:], distances[:]))
+        return self.settled
 
 
 def grid_csv(side, path):
