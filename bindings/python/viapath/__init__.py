@@ -57,4 +57,11 @@ def _version():
         return None
 
 
-__version__ = _version()
+def __getattr__(name):
+    # __version__ is looked up in the installed metadata when first asked
+    # for: that search would otherwise slow every import of the package.
+    global __version__
+    if name == "__version__":
+        __version__ = _version()
+        return __version__
+    raise AttributeError("module 'viapath' has no attribute %r" % (name,))

@@ -1,17 +1,29 @@
-"""Bulk results: numpy arrays when numpy can be imported, plain lists otherwise."""
+"""Bulk results: numpy arrays when numpy can be imported, plain lists otherwise.
+numpy is imported at the first bulk call, not with the package: a host that
+only routes never pays for it."""
 import ctypes
 
 from . import _args
 
-try:
-    import numpy
-except ImportError:
-    numpy = None
+_numpy = False  # not looked for yet
+
+
+def numpy_module():
+    """The numpy module, or None where it cannot be imported."""
+    global _numpy
+    if _numpy is False:
+        try:
+            import numpy
+        except ImportError:
+            numpy = None
+        _numpy = numpy
+    return _numpy
 
 
 def id_array(ids, name):
     """ids (any iterable of integers, or an integer numpy array) as a ctypes
     int32 array, every one range-checked; ValueError naming the first bad one."""
+    numpy = numpy_module()
     if numpy is not None and isinstance(ids, numpy.ndarray):
         if ids.dtype.kind in "iu":
             return _checked_numpy_ids(ids.reshape(-1), name)
@@ -24,6 +36,7 @@ def id_array(ids, name):
 def _checked_numpy_ids(ids, name):
     # The range check on the whole array at once; a large array of ids would
     # otherwise cost a Python call per id.
+    numpy = numpy_module()
     bad = numpy.flatnonzero((ids < _args.INT32_MIN) | (ids > _args.INT32_MAX))
     if len(bad):
         _args.int32(int(ids[bad[0]]), "%s[%d]" % (name, bad[0]))
@@ -34,6 +47,7 @@ def _checked_numpy_ids(ids, name):
 def double_array(values, name, count):
     """values (numbers, or a numpy array) as a ctypes double array of exactly
     `count` items; TypeError naming a value that is not a number."""
+    numpy = numpy_module()
     if not (numpy is not None and isinstance(values, numpy.ndarray)):
         try:
             values = list(values)
@@ -60,6 +74,7 @@ def _check_count(n, name, count):
 
 def _buffer(rows, cols, dtype, ctype):
     """A row-major buffer for rows x cols cells and a pointer to it."""
+    numpy = numpy_module()
     if numpy is not None:
         out = numpy.empty((rows, cols), dtype=dtype)
         return out, out.ctypes.data_as(ctypes.POINTER(ctype))
@@ -78,13 +93,14 @@ def double_buffer(rows, cols):
 
 
 def matrix_result(out, rows, cols):
-    if numpy is not None:
+    if numpy_module() is not None:
         return out
     flat = list(out)
     return [flat[r * cols:(r + 1) * cols] for r in range(rows)]
 
 
 def _array(values, dtype):
+    numpy = numpy_module()
     return numpy.array(values, dtype=getattr(numpy, dtype)) if numpy is not None else list(values)
 
 

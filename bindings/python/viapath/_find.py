@@ -1,6 +1,4 @@
 """Where the library file is looked for, and which one fits this Python."""
-import ctypes
-import ctypes.util
 import glob
 import os
 import struct
@@ -60,6 +58,7 @@ def find_library():
     for path in tried:
         if os.path.isfile(path):
             return path
+    import ctypes.util  # only here: it costs every import of the package otherwise
     found = ctypes.util.find_library("viapath")
     if found:
         return found

@@ -36,11 +36,12 @@ def within(net, a, limit, nodes=None):
             raise KeyError(a)
         net._status(status, "within")
     n = count.value
-    if _bulk.numpy is not None:
-        ids = _bulk.numpy.ctypeslib.as_array(found)[:n].copy()
-        dist = _bulk.numpy.ctypeslib.as_array(distances)[:n].copy()
+    numpy = _bulk.numpy_module()
+    if numpy is not None:
+        ids = numpy.ctypeslib.as_array(found)[:n].copy()
+        dist = numpy.ctypeslib.as_array(distances)[:n].copy()
         if wanted is not None:
-            keep = _bulk.numpy.isin(ids, _bulk.numpy.array(wanted, dtype=_bulk.numpy.int32))
+            keep = numpy.isin(ids, numpy.array(wanted, dtype=numpy.int32))
             ids, dist = ids[keep], dist[keep]
         return ids, dist
     ids, dist = found[:n], distances[:n]

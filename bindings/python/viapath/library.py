@@ -251,8 +251,8 @@ class Library:
         n = len(ids)
         a = _bulk.id_array(tails, "tails")
         b = _bulk.id_array(heads, "heads")
-        if isinstance(directions, int) or (_bulk.numpy is not None and
-                                           _bulk.numpy.ndim(directions) == 0):
+        numpy = _bulk.numpy_module()
+        if isinstance(directions, int) or (numpy is not None and numpy.ndim(directions) == 0):
             directions = [int(directions)] * n
         d = _bulk.id_array(directions, "directions")
         for name, got in (("tails", a), ("heads", b), ("directions", d)):
