@@ -1,5 +1,6 @@
 """The matrix on a cluster of three worker processes against the one-machine
 matrix and an independent search, cell for cell."""
+import functools
 import json
 import math
 import os
@@ -15,10 +16,21 @@ import viapath
 numpy = pytest.importorskip("numpy", reason="numpy is not installed (python3-numpy)")
 distributed = pytest.importorskip("distributed", reason="dask's distributed cannot be imported "
                                   "(python3-distributed)")
+import dask  # noqa: E402 (comes with distributed)
 import viapath.dask  # noqa: E402 (needs numpy)
 
 LINKS = networks.random_links(31, nodes=120, links=500)
 NODES = networks.nodes_of(LINKS)
+
+
+@functools.lru_cache(maxsize=None)
+def distances_from(source):
+    return networks.dijkstra(LINKS, source)
+
+
+def expected_matrix(sources, targets):
+    """The cells by an independent search: one search per source."""
+    return [[distances_from(s).get(t, math.inf) for t in targets] for s in sources]
 
 
 @pytest.fixture(scope="module")
@@ -26,8 +38,11 @@ def client():
     # The workers are new processes: they find the package and the library as we do.
     os.environ["PYTHONPATH"] = os.pathsep.join([os.path.dirname(viapath.__path__[0])] + sys.path)
     os.environ.setdefault("VIAPATH_LIBRARY", os.path.abspath(viapath.find_library()))
-    with distributed.LocalCluster(n_workers=3, threads_per_worker=1, processes=True,
-                                  dashboard_address=":0", silence_logs=40) as cluster:
+    # Forked from one server that has imported distributed and numpy, rather
+    # than three interpreters importing them each: still three processes.
+    with dask.config.set({"distributed.worker.multiprocessing-method": "forkserver"}), \
+            distributed.LocalCluster(n_workers=3, threads_per_worker=1, processes=True,
+                                     dashboard_address=":0", silence_logs=40) as cluster:
         with distributed.Client(cluster) as c:
             yield c
 
@@ -45,8 +60,7 @@ def test_cluster_matrix_equals_the_local_one(client, tmp_path):
     expected = local.matrix(sources, targets)
     assert got.dtype == numpy.float32 and got.shape == expected.shape
     assert numpy.array_equal(got, expected)
-    independent = [[networks.dijkstra(LINKS, s).get(t, math.inf) for t in targets] for s in sources]
-    assert got.tolist() == independent
+    assert got.tolist() == expected_matrix(sources, targets)
     assert numpy.load(out / manifest["sources"]).tolist() == sources
 
     loads = client.run(viapath.dask._load_count)
@@ -72,8 +86,6 @@ def test_worker_errors_reach_the_client(client, tmp_path):
     assert not (tmp_path / "m" / "manifest.json").exists()
 
 
-def expected_matrix(sources, targets):
-    return [[networks.dijkstra(LINKS, s).get(t, math.inf) for t in targets] for s in sources]
 
 
 def test_two_runs_into_one_folder_read_back_as_one_of_them(client, tmp_path):
@@ -174,8 +186,7 @@ def test_workers_answer_from_a_hierarchy_file(client, tmp_path):
     assert manifest["search"] == "hierarchy" and manifest["dtype"] == "float64"
     got = viapath.dask.read(out)
     assert got.dtype == numpy.float64
-    independent = [[networks.dijkstra(LINKS, s).get(t, math.inf) for t in targets] for s in sources]
-    assert got.tolist() == independent
+    assert got.tolist() == expected_matrix(sources, targets)
     assert numpy.array_equal(got, h.matrix(sources, targets))
     # A hierarchy of another network is refused on the workers, never used.
     other = viapath.Network()

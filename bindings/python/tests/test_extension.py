@@ -84,13 +84,14 @@ def test_matrix_arguments(lib):
 
 def test_matrix_releases_the_gil(lib):
     side = 150
-    link = 1
+    tails, heads = [], []
     for r in range(side):
         for c in range(side):
             n = r * side + c + 1
             for m in ([n + 1] if c + 1 < side else []) + ([n + side] if r + 1 < side else []):
-                lib.add_link(link, n, m, 1.0 + (n * 7 + m) % 5, viapath.BOTH_WAYS)
-                link += 1
+                tails.append(n), heads.append(m)
+    lib.add_links(range(1, len(tails) + 1), tails, heads,
+                  [1.0 + (n * 7 + m) % 5 for n, m in zip(tails, heads)], viapath.BOTH_WAYS)
     targets = list(range(1, side * side + 1, 37))
     stamps, stop = [], threading.Event()
 
@@ -102,6 +103,11 @@ def test_matrix_releases_the_gil(lib):
                 stamps.append(time.perf_counter())
 
     sources = list(range(1, 33))
+    quiet = time.perf_counter()
+    lib.matrix(sources, targets, threads=1)
+    # Sized from a call without the spinner to last some 0.3 s: the spinning
+    # calls below, which burn a second core, are seldom repeated.
+    sources *= max(1, min(128, math.ceil(0.3 / (time.perf_counter() - quiet))))
     while True:  # enough work for a call of at least 0.2 s
         spinner = threading.Thread(target=spin, daemon=True)
         spinner.start()
