@@ -85,34 +85,63 @@ def takes(profile, tags):
 
 
 class Extract:
-    """Node locations and ways of a file, read once."""
+    """Node locations and ways of a file, read once. The locations are those
+    of the nodes the ways name, looked up by pyosmium as it reads the ways;
+    a node the file lacks has none."""
 
     def __init__(self, path):
         osmium = import_osmium()
         self.nodes, self.ways = {}, []
-        extract = self
+        nodes, ways = self.nodes, self.ways
 
         class Reader(osmium.SimpleHandler):
-            def node(self, n):
-                extract.nodes[n.id] = (n.location.lon, n.location.lat)
-
             def way(self, w):
-                extract.ways.append((w.id, {t.k: t.v for t in w.tags}, [r.ref for r in w.nodes]))
+                refs = []
+                for r in w.nodes:
+                    location = r.location
+                    if location.valid():
+                        nodes[r.ref] = (location.lon, location.lat)
+                    refs.append(r.ref)
+                ways.append((w.id, {t.k: t.v for t in w.tags}, refs))
 
-        Reader().apply_file(path)
+        Reader().apply_file(path, locations=True)
         self.way_nodes = {wid: refs for wid, _, refs in self.ways}
+        self._metres, self._segments = {}, {}
+
+    def segments(self, way, refs):
+        """(u, v, metres) of each step of the way between two distinct nodes
+        present, worked out once: the three profiles share most ways."""
+        steps = self._segments.get(way)
+        if steps is None:
+            nodes, metres = self.nodes, self._metres
+            steps = self._segments[way] = []
+            for u, v in zip(refs, refs[1:]):
+                if u == v or u not in nodes or v not in nodes:
+                    continue
+                m = metres.get((u, v))
+                if m is None:
+                    m = metres[u, v] = haversine(nodes[u], nodes[v])
+                steps.append((u, v, m))
+        return steps
+
+    def length_along(self, refs):
+        """The haversine sum along a run of nodes, step by step from the first."""
+        total, metres, nodes = 0, self._metres, self.nodes
+        for u, v in zip(refs, refs[1:]):
+            m = metres.get((u, v))
+            if m is None:
+                m = metres[u, v] = haversine(nodes[u], nodes[v])
+            total += m
+        return total
 
     def graph(self, profile):
         """{osm node: [(osm node, metres)]} over the ways the profile takes."""
         g = {}
-        for _, tags, refs in self.ways:
+        for way, tags, refs in self.ways:
             d = direction(profile, tags) if takes(profile, tags) else None
             if d is None:
                 continue
-            for u, v in zip(refs, refs[1:]):
-                if u == v or u not in self.nodes or v not in self.nodes:
-                    continue
-                m = haversine(self.nodes[u], self.nodes[v])
+            for u, v, m in self.segments(way, refs):
                 if d in (0, 1):
                     g.setdefault(u, []).append((v, m))
                 if d in (0, -1):
@@ -120,18 +149,28 @@ class Extract:
         return g
 
 
-def dijkstra(graph, source):
-    dist = {source: 0.0}
-    heap = [(0.0, source)]
-    while heap:
-        d, u = heapq.heappop(heap)
-        if d > dist[u]:
-            continue
-        for v, m in graph.get(u, ()):
-            if d + m < dist.get(v, math.inf):
-                dist[v] = d + m
-                heapq.heappush(heap, (d + m, v))
-    return dist
+class Search:
+    """Distances from one source over a graph: each question settles nodes
+    only until its target is settled, and the next one goes on from there."""
+
+    def __init__(self, graph, source):
+        self.graph, self.heap, self.dist, self.settled = graph, [(0.0, source)], {source: 0.0}, set()
+
+    def distance(self, target):
+        """The distance to target, None when no path reaches it."""
+        graph, heap, dist, settled = self.graph, self.heap, self.dist, self.settled
+        pop, push, inf = heapq.heappop, heapq.heappush, math.inf
+        while target not in settled and heap:
+            d, u = pop(heap)
+            if u in settled:
+                continue
+            settled.add(u)
+            for v, m in graph.get(u, ()):
+                c = d + m
+                if c < dist.get(v, inf):
+                    dist[v] = c
+                    push(heap, (c, v))
+        return dist[target] if target in settled else None
 
 
 def read_osmids(path):

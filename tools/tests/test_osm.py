@@ -170,7 +170,7 @@ def test_real_extracts():
             check(len(answers) == len(pairs), "%s %s: %s" % (name, profile, err))
             trees = {}
             for (a, b), answer in zip(pairs, answers):
-                dist = trees.setdefault(a, osm.dijkstra(graph, a)).get(b)
+                dist = trees.setdefault(a, osm.Search(graph, a)).distance(b)
                 got = answer.get("length")
                 if dist is None:
                     check(got is None, "%s %s %d -> %d: %s, pyosmium finds none" %
@@ -193,7 +193,7 @@ def check_links(extract, topo, osm_of, link_ways, records, name, profile):
         refs = extract.way_nodes[way]
         run_ = along(refs, osm_of[a], osm_of[b], shapes[link_id], extract.nodes)
         points = [extract.nodes[r] for r in run_]
-        if not points or not close(hav_along(points), length, 1e-9) or points != shapes[link_id]:
+        if not points or not close(extract.length_along(run_), length, 1e-9) or points != shapes[link_id]:
             bad += 1
     check(bad == 0, "%s %s: %d links differ from their ways" % (name, profile, bad))
 
@@ -225,7 +225,7 @@ def check_route(extract, answer, osm_of, link_ways, records, name):
                 runs.append(refs[lo:hi + 1])
                 if closed:
                     runs.append(refs[hi:] + refs[1:lo + 1])
-        lengths = [hav_along([extract.nodes[r] for r in run_]) for run_ in runs]
+        lengths = [extract.length_along(run_) for run_ in runs]
         total += min(lengths, key=lambda m: abs(m - records[link - 1][3]))
     check(close(answer["length"], total), "%s route %s: %s, haversine along its nodes %s" %
           (name, nodes[:3], answer["length"], total))
