@@ -122,10 +122,12 @@ def part_size(path):
 
 
 def interrupt(args, done_when, env, stdout=subprocess.PIPE, sig=signal.SIGINT):
+    """Runs the tool and signals it as soon as done_when() holds: each poll
+    is a stat or two, while every moment waited is rows the tool computes."""
     p = subprocess.Popen([TOOL] + [str(a) for a in args], stdout=stdout, stderr=subprocess.PIPE, env=env)
     deadline = time.time() + 120
     while not done_when() and time.time() < deadline and p.poll() is None:
-        time.sleep(0.05)
+        time.sleep(0.002)
     p.send_signal(sig)
     out, err = p.communicate(timeout=120)
     return p.returncode, err.decode()
