@@ -15,10 +15,11 @@ def source_facts_dimacs(path):
     return arcs, nodes
 
 
-def pace_length(u, v):
-    a, b = min(u, v), max(u, v)
-    h = ((a * 73856093) & 0xFFFFFFFF) ^ ((b * 19349663) & 0xFFFFFFFF)
-    return 1 + h % 1000
+def pace_lengths(us, vs):
+    """The lengths convert gives PACE edges: a hash of the two end nodes."""
+    mask = 0xFFFFFFFF
+    return [1 + (((a * 73856093) & mask) ^ ((b * 19349663) & mask)) % 1000
+            for a, b in zip(map(min, us, vs), map(max, us, vs))]
 
 
 def check_rome(tmp):
@@ -38,22 +39,27 @@ def check_rome(tmp):
 
 def check_ny(tmp):
     src = os.path.join(DATA, "NY.gr.xz")
-    lines = lzma.open(src, "rt").read().splitlines()
+    raw = lzma.open(src).read()
+    lines = raw.decode().splitlines()
     header = next(l for l in lines if l.startswith("p"))
-    edges = [tuple(map(int, l.split())) for l in lines if l and l[0] not in "cp"]
+    edge_lines = [l for l in lines if l and l[0] not in "cp"]
+    ends = list(map(int, " ".join(edge_lines).split()))
+    check(len(ends) == 2 * len(edge_lines), "NY: two nodes on every edge line")
+    us, vs = ends[0::2], ends[1::2]
     out = os.path.join(tmp, "ny.topo")
     conv = run_json("convert", src, out)
     info = run_json("info", out)
     check(conv["format"] == "pace" and conv["declared_nodes"] == int(header.split()[2]), "NY is read as PACE")
-    check(info["records"] == len(edges) == info["two_way"], "NY: one two-way record per edge")
-    check(info["nodes"] == len({x for e in edges for x in e}), "NY: node count")
+    check(info["records"] == len(edge_lines) == info["two_way"], "NY: one two-way record per edge")
+    check(info["nodes"] == len(set(ends)), "NY: node count")
     check(not info["damaged"] and info["duplicate_links"] == 0, "NY: clean")
     _, _, records = read_topo(out)
-    bad = [r for k, r in enumerate(records)
-           if r != (k + 1, edges[k][0], edges[k][1], float(pace_length(*edges[k])), 0)]
-    check(not bad, "NY: ids, nodes and hashed lengths of every edge (first wrong: %s)" % bad[:1])
+    expected = list(zip(range(1, len(us) + 1), us, vs, map(float, pace_lengths(us, vs)),
+                        [0] * len(us)))
+    bad = [r for r, e in zip(records, expected) if r != e] if records != expected else []
+    check(not bad and len(records) == len(expected),
+          "NY: ids, nodes and hashed lengths of every edge (first wrong: %s)" % bad[:1])
     # The same bytes from standard input and from a gzip copy.
-    raw = lzma.open(src).read()
     for name, args, stdin in [("stdin", ["-"], raw),
                               ("stdin xz", ["-"], open(src, "rb").read()),
                               ("gzip", [write(os.path.join(tmp, "ny.gr.gz"), gzip.compress(raw, 1))], None)]:
