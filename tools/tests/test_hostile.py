@@ -216,9 +216,10 @@ def crafted_records():
     golden = 0x9E3779B97F4A7C15
     inverse = pow(golden, -1, 2 ** 64)
     step = BUCKETS[0] * BUCKETS[1]
+    factor, mask = step * inverse % 2 ** 64, 2 ** 64 - 1  # k * step * inverse mod 2^64
     records = []
     for k in range(1, CRAFTED_LINKS + 1):
-        key = (k * step * inverse) % 2 ** 64
+        key = (k * factor) & mask
         a, b = [x - 2 ** 32 if x >= 2 ** 31 else x for x in (key >> 32, key & 0xFFFFFFFF)]
         records.append((k, a, b, 1.0, 1))
     return records
@@ -237,9 +238,10 @@ def fastest(*args):
 def check_crafted_duplicates(tmp):
     rng = random.Random(7)
     crafted = write_topo(os.path.join(tmp, "crafted.topo"), crafted_records())
+    # Both ends of each link uniform over the 32-bit node ids, from one draw of random bytes.
+    ends = struct.unpack("<%di" % (2 * CRAFTED_LINKS), rng.randbytes(8 * CRAFTED_LINKS))
     randomly = write_topo(os.path.join(tmp, "random.topo"),
-                          [(k, rng.randint(-2 ** 31, 2 ** 31 - 1), rng.randint(-2 ** 31, 2 ** 31 - 1), 1.0, 1)
-                           for k in range(1, CRAFTED_LINKS + 1)])
+                          [(k, ends[2 * k - 2], ends[2 * k - 1], 1.0, 1) for k in range(1, CRAFTED_LINKS + 1)])
     ratio = fastest("info", crafted) / fastest("info", randomly)
     print("info: crafted / random time = %.2f" % ratio)
     check(ratio < 4, "crafted link keys take %.1f times as long as random ones" % ratio)
