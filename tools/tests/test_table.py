@@ -60,8 +60,7 @@ def check_small(tmp):
 
 def check_no_space(tmp):
     topo = os.path.join(tmp, "ny.topo")
-    run_json("convert", os.path.join(DATA, "NY.gr.xz"), topo)
-    n = run_json("info", topo)["nodes"]
+    n = run_json("convert", os.path.join(DATA, "NY.gr.xz"), topo)["nodes"]
     st = os.statvfs(tmp)
     if st.f_bavail * st.f_frsize >= n * n * 4:
         print("skipped the disk space refusal: the disk has room for the NY table")
