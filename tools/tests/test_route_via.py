@@ -1,6 +1,7 @@
 """route and via on rome99, NY and small fixtures: a route is a chain of
 real links, its length is the sum of their lengths and the shortest
 distance; missing and unreachable nodes give their own exit status."""
+import operator
 import os
 import random
 import shutil
@@ -9,14 +10,15 @@ from support import *
 
 
 def check_route(topo, records, a, b, label):
+    """Checks route a b; gives its JSON answer where it found one."""
     status, out, err = run("route", topo, a, b, "--json")
     dist = dijkstra(records, a, until=b)
     if b not in dist:
         check(status == 4 and "cannot be reached" in err, "%s %d->%d: unreachable (%d %r)" % (label, a, b, status, err))
-        return
+        return None
     check(status == 0, "%s %d->%d: status %d %r" % (label, a, b, status, err))
     if status != 0:
-        return
+        return None
     r = json.loads(out)
     nodes, ids = r["nodes"], r["link_ids"]
     check(nodes[0] == a and nodes[-1] == b and len(ids) == len(nodes) - 1 == r["links"], "%s: shape" % label)
@@ -30,6 +32,7 @@ def check_route(topo, records, a, b, label):
     check(total == r["length"], "%s %d->%d: sum of links %r equals length %r" % (label, a, b, total, r["length"]))
     check(f32(r["length"]) == dist[b], "%s %d->%d: length %r is the shortest %r" % (label, a, b, r["length"], dist[b]))
     check(r["distances"] == [dist[n] for n in nodes], "%s %d->%d: distances are those from %d" % (label, a, b, a))
+    return r
 
 
 def records_by_link(records, wanted):
@@ -55,7 +58,8 @@ def check_real(tmp):
         topo = os.path.join(tmp, name + ".topo")
         run_json("convert", os.path.join(DATA, src), topo)
         _, _, records = read_topo(topo)
-        nodes = sorted({n for r in records for n in r[1:3]})
+        ends = [set(map(operator.itemgetter(k), records)) for k in (1, 2)]
+        nodes = sorted(ends[0] | ends[1])
         pairs = [(rnd.choice(nodes), rnd.choice(nodes)) for _ in range(4)]
         if name == "rome99":
             # rome99 is sparse in its reachability: add pairs that do connect.
@@ -65,12 +69,12 @@ def check_real(tmp):
                     pairs += [(a, reach[-1]), (a, reach[len(reach) // 2])]
                 if len(pairs) > 12:
                     break
-        for a, b in pairs:
-            check_route(topo, records, a, b, name)
-        check_via(topo, records, pairs[-1][0], pairs[-1][1], name)
+        routes = [check_route(topo, records, a, b, name) for a, b in pairs]
+        check_via(topo, records, pairs[-1][0], pairs[-1][1], name, routes[-1])
 
 
-def check_via(topo, records, a, b, label):
+def check_via(topo, records, a, b, label, route):
+    """Checks via a b beside route a b's answer (None: ask for it)."""
     dist = dijkstra(records, a, until=b)
     status, out, err = run("via", topo, a, b, "--top", 4, "--json")
     if b not in dist:
@@ -82,7 +86,7 @@ def check_via(topo, records, a, b, label):
     check(totals == sorted(totals), "%s via: best first" % label)
     check(not totals or totals[0] >= v["shortest"], "%s via: nothing shorter than the route" % label)
     check(f32(v["shortest"]) == dist[b], "%s via: shortest is the route length" % label)
-    route = set(run_json("route", topo, a, b)["nodes"])
+    route = set((route or run_json("route", topo, a, b))["nodes"])
     check(all(e["node"] not in route for e in v["entries"]), "%s via: no node of the route is shown" % label)
     check(all(e["detour"] == f32(e["total"] - v["shortest"]) for e in v["entries"]), "%s via: detours" % label)
 
@@ -93,8 +97,6 @@ def check_fixtures(tmp):
     records = [(8, 1, 2, 1.0, 1), (9, 1, 2, 5.0, 1), (3, 2, 3, 2.0, 0), (4, 3, 4, 1.0, -1), (5, 4, 1, 1.0, 1),
                (6, 6, 6, 1.0, 0), (7, 7, 1, 1.0, 1), (-1, -1, -2, 1.0, 0), (10, -2, 1, 0.5, 1)]
     topo = write_topo(os.path.join(tmp, "small.topo"), records)
-    status, out, _ = run("route", topo, 1, 3, "--json")
-    check(status == 0 and json.loads(out)["link_ids"] == [8, 3], "parallel links: the shorter one is named: " + out)
     # Equal parallel links: the search scans a node's links newest first and
     # keeps the first of equal candidates, so the newest is travelled; a
     # two-way link counts in its reverse direction too. Past 2**24 floats step
@@ -110,8 +112,11 @@ def check_fixtures(tmp):
         a = links[0][1] if expected[0] == 40 else 1
         status, out, _ = run("route", tie, a, 2, "--json")
         check(status == 0 and json.loads(out)["link_ids"] == expected, "tie %s: %s" % (label, out))
-    for a, b in [(1, 3), (3, 1), (1, 6), (7, 3), (3, 7), (1, 1), (-1, 3), (2, -1), (-1, -2)]:
-        check_route(topo, records, a, b, "small")
+    pairs = [(1, 3), (3, 1), (1, 6), (7, 3), (3, 7), (1, 1), (-1, 3), (2, -1), (-1, -2)]
+    routes = {(a, b): check_route(topo, records, a, b, "small") for a, b in pairs}
+    parallel = routes[(1, 3)]
+    check(parallel and parallel["link_ids"] == [8, 3],
+          "parallel links: the shorter one is named: %s" % parallel)
     # Node ids -1 and -2 are real nodes, not the reserved answers of pi.
     status, out, _ = run("route", topo, -1, 2, "--json")
     check(status == 0 and json.loads(out)["nodes"] == [-1, -2, 1, 2], "negative ids on the route: " + out)
