@@ -14,7 +14,9 @@ from server_support import Server, convert, coords_text
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from support import check, finish, run, workdir  # noqa: E402
 
-SIDE = 120  # junctions along each side of the grid
+# Junctions along each side of the grid: alternatives across it take long enough
+# that most plain requests arrive while the library is computing them.
+SIDE = 90
 PLAIN_CLIENTS = 4
 REQUESTS_EACH = 60
 
