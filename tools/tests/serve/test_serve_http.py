@@ -53,6 +53,18 @@ def tool_route(topo, a, b):
     return status, (json.loads(out) if status == 0 else None)
 
 
+def tool_routes(topo, pairs, directory, *options):
+    """[(status, answer or None)] of viapath route for each (a, b), in one run of --pairs."""
+    listed = os.path.join(directory, "pairs.txt")
+    with open(listed, "w") as f:
+        f.write("".join("%d %d\n" % pair for pair in pairs))
+    status, out, err = run("route", topo, "--pairs", listed, "--json", "--threads", "1", *options)
+    rows = [json.loads(line) for line in out.splitlines()]
+    if status not in (0, 7) or len(rows) != len(pairs):
+        raise AssertionError("viapath route --pairs: %d %s" % (status, err))
+    return [(row.get("status", 0), None if "error" in row else row) for row in rows]
+
+
 def walk_length(nodes):
     """The float32 sum along the route, each step on its shortest arc; None when not joined."""
     total = 0.0
@@ -68,15 +80,16 @@ def near(point, rng):
     return (point[0] + rng.uniform(-2e-4, 2e-4), point[1] + rng.uniform(-2e-4, 2e-4))
 
 
-def check_routes(server, topo, rng):
+def check_routes(server, topo, directory, rng):
     ids = sorted(WHERE)
     answered = unreachable = 0
-    for _ in range(25):
-        p, q = near(WHERE[rng.choice(ids)], rng), near(WHERE[rng.choice(ids)], rng)
-        a, b = nearest(p), nearest(q)
+    points = [(near(WHERE[rng.choice(ids)], rng), near(WHERE[rng.choice(ids)], rng))
+              for _ in range(25)]
+    snapped = [(nearest(p), nearest(q)) for p, q in points]
+    for (p, q), (a, b), (tool_status, tool) in zip(points, snapped,
+                                                  tool_routes(topo, snapped, directory)):
         status, body = server.get("/route/v1/driving/%s?overview=full&geometries=geojson"
                                   "&annotations=true" % coords_text([p, q]))
-        tool_status, tool = tool_route(topo, a, b)
         if tool_status == 4:
             unreachable += 1
             check(status == 400 and body["code"] == "NoRoute", "%d->%d: NoRoute, got %s" %
@@ -122,7 +135,7 @@ def check_routes(server, topo, rng):
           "the sample has routes (%d) and unreachable pairs (%d)" % (answered, unreachable))
 
 
-def check_alternatives(server, topo):
+def check_alternatives(server, topo, directory):
     a, b = 572, 1
     status, body = server.get("/route/v1/car/%s?alternatives=3&overview=full&geometries=geojson"
                               "&annotations=nodes" % coords_text([WHERE[a], WHERE[b]]))
@@ -149,8 +162,7 @@ def check_alternatives(server, topo):
     status, body = server.get("/route/v1/car/%s?alternatives=2&annotations=nodes" %
                               coords_text([WHERE[a], WHERE[b], WHERE[c]]))
     legs = body["routes"][0]["legs"]
-    _, ab = tool_route(topo, a, b)
-    _, bc = tool_route(topo, b, c)
+    (_, ab), (_, bc) = tool_routes(topo, [(a, b), (b, c)], directory)
     check(len(body["routes"]) == 1 and len(legs) == 2, "three waypoints: one route, two legs")
     check(legs[0]["annotation"]["nodes"] == ab["nodes"] and
           legs[1]["annotation"]["nodes"] == bc["nodes"], "each leg as viapath route")
@@ -165,19 +177,17 @@ def check_table(server, topo, directory, rng):
     cases = [("", list(range(7)), list(range(7))),
              ("&sources=0;3&destinations=6;1;1", [0, 3], [6, 1, 1]),
              ("&sources=all&destinations=2", list(range(7)), [2])]
+    # viapath matrix between all seven; each case's cells are its rows and columns.
+    s_file = os.path.join(directory, "s.txt")
+    with open(s_file, "w") as f:
+        f.write("".join("%d\n" % n for n in nodes))
+    st, out, err = run("matrix", topo, "--sources", s_file, "--targets", s_file, "--format", "json")
+    whole = json.loads(out)["distances"]
     for query, src, dst in cases:
         status, body = server.get("/table/v1/car/%s?annotations=distance,duration%s" %
                                   (coords_text(points), query))
         check(status == 200 and body["code"] == "Ok", "table%s answered: %s" % (query, body))
-        s_file = os.path.join(directory, "s.txt")
-        t_file = os.path.join(directory, "t.txt")
-        with open(s_file, "w") as f:
-            f.write("".join("%d\n" % nodes[i] for i in src))
-        with open(t_file, "w") as f:
-            f.write("".join("%d\n" % nodes[i] for i in dst))
-        st, out, err = run("matrix", topo, "--sources", s_file, "--targets", t_file,
-                           "--format", "json")
-        want = json.loads(out)["distances"]
+        want = [[whole[i][j] for j in dst] for i in src]
         got = body["distances"]
         same = all((g is None and w is None) or (g is not None and w is not None and
                                                   f32(g) == f32(w))
@@ -373,11 +383,11 @@ def check_shapes(directory):
     nodes = about["nodes"]
     tried = 0
     for a, b in ((1, nodes), (nodes // 3, nodes // 2), (nodes // 2, 7), (5, nodes - 3)):
-        tool_status, tool = tool_route(topo, a, b)
+        tool_status, out, _ = run("route", topo, a, b, "--format", "geojson")
         if tool_status != 0:
             continue
-        _, out, _ = run("route", topo, a, b, "--format", "geojson")
-        line = json.loads(out)["features"][0]["geometry"]["coordinates"]
+        feature = json.loads(out)["features"][0]
+        tool, line = feature["properties"], feature["geometry"]["coordinates"]
         # The route's ends are its nodes: their own coordinates snap to them.
         pa, pb = line[0], line[-1]
         status, body = server.get("/route/v1/car/%r,%r;%r,%r?overview=full&geometries=geojson"
@@ -403,16 +413,15 @@ def check_hierarchy(topo, directory):
     rng = random.Random(7)
     ids = sorted(WHERE)
     tried = 0
-    for _ in range(12):
-        a, b = rng.choice(ids), rng.choice(ids)
-        st, out, _ = run("route", topo, a, b, "--search", "hierarchy", "--json")
+    pairs = [(rng.choice(ids), rng.choice(ids)) for _ in range(12)]
+    for (a, b), (st, tool) in zip(pairs, tool_routes(topo, pairs, directory,
+                                                      "--search", "hierarchy")):
         status, body = server.get("/route/v1/car/%s?annotations=nodes&alternatives=1" %
                                   coords_text([WHERE[a], WHERE[b]]))
         if st != 0:
             check(body["code"] == "NoRoute", "hierarchy %d->%d: NoRoute" % (a, b))
             continue
         tried += 1
-        tool = json.loads(out)
         r = body["routes"][0]
         check(r["legs"][0]["annotation"]["nodes"] == tool["nodes"] and
               f32(r["distance"]) == f32(tool["length"]), "hierarchy %d->%d as route" % (a, b))
@@ -440,8 +449,8 @@ def main():
     topo = convert("monaco", directory)
     rng = random.Random(23)
     server = Server(topo, "--threads", "4", "--attribution", "(c) OpenStreetMap contributors")
-    check_routes(server, topo, rng)
-    check_alternatives(server, topo)
+    check_routes(server, topo, directory, rng)
+    check_alternatives(server, topo, directory)
     check_table(server, topo, directory, rng)
     check_nearest(server, rng)
     check_bad_requests(server)
