@@ -11,7 +11,6 @@ import shutil
 import struct
 import sys
 import tempfile
-import time
 
 from server_support import HERE, Server, metres
 
@@ -22,7 +21,9 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.common.exceptions import TimeoutException
     from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.wait import WebDriverWait
 except ImportError:
     print("python3-selenium is not installed; skipped")
     sys.exit(SKIP)
@@ -60,33 +61,48 @@ def browser(profile):
 
 
 def wait_for(driver, script, what, timeout=20):
-    end = time.time() + timeout
-    while time.time() < end:
-        value = driver.execute_script("return " + script)
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError("the page did not get to: " + what)
+    try:
+        return WebDriverWait(driver, timeout, poll_frequency=0.01).until(
+            lambda d: d.execute_script("return " + script))
+    except TimeoutException:
+        raise AssertionError("the page did not get to: " + what) from None
+
+
+def pointer(driver):
+    """Actions whose pointer moves land at once (by default each move takes 250 ms)."""
+    return ActionChains(driver, duration=0)
 
 
 def click_at(driver, canvas, node):
     """A click where the page draws the node."""
     sx, sy = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[node])
     w, h = canvas.size["width"], canvas.size["height"]
-    ActionChains(driver).move_to_element_with_offset(canvas, sx - w / 2, sy - h / 2).click() \
+    pointer(driver).move_to_element_with_offset(canvas, sx - w / 2, sy - h / 2).click() \
         .perform()
     return sx, sy
 
 
 def tool_route(topo, a, b):
-    """viapath route's answer, with its GeoJSON line along the roads."""
-    status, out, err = run("route", topo, a, b, "--json")
+    """viapath route's answer (its nodes and length), with its GeoJSON line along the roads."""
+    status, out, err = run("route", topo, a, b, "--format", "geojson")
     if status != 0:
         raise AssertionError("viapath route %d %d: %s" % (a, b, err))
-    answer = json.loads(out)
-    status, out, err = run("route", topo, a, b, "--format", "geojson")
-    answer["line"] = json.loads(out)["features"][0]["geometry"]["coordinates"]
+    feature = json.loads(out)["features"][0]
+    answer = feature["properties"]
+    answer["line"] = feature["geometry"]["coordinates"]
     return answer
+
+
+def reached_from(topo, a, targets, directory):
+    """The targets that viapath route reaches from a, asked in one run."""
+    pairs = os.path.join(directory, "pairs.txt")
+    with open(pairs, "w") as f:
+        f.write("".join("%d %d\n" % (a, n) for n in targets))
+    status, out, err = run("route", topo, "--pairs", pairs, "--json", "--threads", "1")
+    rows = [json.loads(line) for line in out.splitlines()]
+    if status not in (0, 7) or len(rows) != len(targets):
+        raise AssertionError("viapath route --pairs: " + err)
+    return [row["to"] for row in rows if "error" not in row]
 
 
 def nearest(p):
@@ -140,7 +156,7 @@ def main():
     WHERE.update(read_coords(os.path.join(directory, "andorra.coords")))
     a, b = 300, 900
     # B is dragged to a node that A reaches, far from both.
-    c = max((n for n in range(1000, 1700, 25) if run("route", topo, a, n)[0] == 0),
+    c = max(reached_from(topo, a, range(1000, 1700, 25), directory),
             key=lambda n: min(metres(WHERE[n], WHERE[a]), metres(WHERE[n], WHERE[b])))
     server = Server(topo, "--threads", "2", "--attribution", "© OpenStreetMap contributors")
     profile = tempfile.mkdtemp(prefix="viapath-chromium-", dir=directory)
@@ -169,7 +185,7 @@ def main():
         bx, by = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[b])
         tx, ty = driver.execute_script("return viapath.toScreen(%r, %r)" % WHERE[c])
         w, h = canvas.size["width"], canvas.size["height"]
-        ActionChains(driver).move_to_element_with_offset(canvas, bx - w / 2, by - h / 2) \
+        pointer(driver).move_to_element_with_offset(canvas, bx - w / 2, by - h / 2) \
             .click_and_hold().move_by_offset((tx - bx) / 2, (ty - by) / 2) \
             .move_by_offset((tx - bx) / 2, (ty - by) / 2).release().perform()
         wait_for(driver, "viapath.routed >= 2", "a route after dragging B")
