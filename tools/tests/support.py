@@ -13,6 +13,7 @@ import array
 import atexit
 import ctypes
 import heapq
+import itertools
 import json
 import operator
 import os
@@ -88,6 +89,9 @@ def header_float(name):
 UNREACHED = header_float("VIAPATH_UNREACHED")
 
 
+_RECORD = struct.Struct("<iiidi")
+
+
 def read_topo(path):
     """(node_count, link_count, [(link_id, a, b, length, direction)])."""
     with open(path, "rb") as f:
@@ -102,11 +106,8 @@ def read_topo(path):
     return nodes, links, list(_RECORD.iter_unpack(memoryview(data)[8:end]))
 
 
-_RECORD = struct.Struct("<iiidi")
-
-
 def write_topo(path, records, nodes=None, links=None, tail=b""):
-    body = b"".join(struct.pack("<iiidi", *r) for r in records)
+    body = b"".join(itertools.starmap(_RECORD.pack, records))
     if nodes is None:
         nodes = len({n for r in records for n in (r[1], r[2])})
     header = struct.pack("<ii", nodes, len(records) if links is None else links)
