@@ -48,14 +48,14 @@ def check_kind(tmp, kind):
     topo = write_topo(os.path.join(tmp, kind + ".topo"), records)
     write_coords(os.path.join(tmp, kind + ".coords"), 1 if lonlat else 0, coords)
     points = queries(kind, rnd, 200)
+    accepted = [acceptable(coords, p, lonlat) for p in points]  # route and matrix ask the same
 
     pairs = write(os.path.join(tmp, kind + ".pairs"), "".join("@%r,%r %d\n" % (p + (ids[0],)) for p in points))
     # Far points too: no snapping limit here.
     status, out, err = run("route", topo, "--pairs", pairs, "--json", "--max-snap", "0")
     answers = [json.loads(line) for line in out.splitlines()]
     check(status == 0 and len(answers) == len(points), "%s: every point routed: %d %r" % (kind, status, err))
-    for o, p in zip(answers, points):
-        best, nodes = acceptable(coords, p, lonlat)
+    for o, p, (best, nodes) in zip(answers, points, accepted):
         s = o["snapped"]["from"]
         check(s["node"] in nodes and o["from"] == s["node"], "%s: %r snaps to %s, got %d" % (kind, p, nodes, s["node"]))
         check(abs(s["distance"] - best) <= 1e-6 * max(1.0, best), "%s: %r at %r, got %r" % (kind, p, best, s["distance"]))
@@ -66,8 +66,8 @@ def check_kind(tmp, kind):
                            "--max-snap", "0")
     rows = out.splitlines()[1:]
     check(status == 0 and len(rows) == len(points), "%s: matrix of points: %d %r" % (kind, status, err))
-    for row, p in zip(rows, points):
-        check(int(row.split(",")[0]) in acceptable(coords, p, lonlat)[1], "%s: matrix source %r -> %s" % (kind, p, row))
+    for row, p, (_, nodes) in zip(rows, points, accepted):
+        check(int(row.split(",")[0]) in nodes, "%s: matrix source %r -> %s" % (kind, p, row))
 
 
 def check_point_text(tmp):
