@@ -70,6 +70,7 @@ BAD_TEXT = [
      "after the closing quote"),
     ("stray quote", "stray.csv", b'link_id,node_a,node_b,length,direction\n1,1,2,3,0a"b\n', "a quote inside"),
 ]
+del BIG_LINE  # the limited runs start by fork (to set their limit): 64 MB less to map in each
 
 
 def check_bad_text(tmp):
