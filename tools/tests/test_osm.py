@@ -24,13 +24,21 @@ def fixture(name):
 
 
 def convert(source, profile="car", weight="length", name=None):
-    """Converts; returns (report, topo path, {osm node: node id}, link ways, records)."""
-    out = os.path.join(WORK, (name or os.path.basename(source).split(".")[0]) +
-                       "_%s_%s.topo" % (profile, weight))
-    report = run_json("convert", source, out, "--profile", profile, "--weight", weight)
-    nodes, ways, _ = osm.read_osmids(out[:-5] + ".osmids")
-    ids = {osm_id: k + 1 for k, osm_id in enumerate(nodes)}
-    return report, out, ids, ways, read_topo(out)[2]
+    """Converts; returns (report, topo path, {osm node: node id}, link ways, records).
+    A file is converted once per profile, weight and name: the cases that ask
+    again share that result (none of them changes the files)."""
+    key = (source, profile, weight, name)
+    if key not in _converted:
+        out = os.path.join(WORK, (name or os.path.basename(source).split(".")[0]) +
+                           "_%s_%s.topo" % (profile, weight))
+        report = run_json("convert", source, out, "--profile", profile, "--weight", weight)
+        nodes, ways, _ = osm.read_osmids(out[:-5] + ".osmids")
+        ids = {osm_id: k + 1 for k, osm_id in enumerate(nodes)}
+        _converted[key] = report, out, ids, ways, read_topo(out)[2]
+    return _converted[key]
+
+
+_converted = {}
 
 
 def route_length(topo, a, b):
