@@ -10,6 +10,11 @@ import pytest
 
 import viapath
 
+try:
+    import numpy
+except ImportError:
+    numpy = None
+
 RADIUS = 6371008.8
 
 
@@ -21,14 +26,41 @@ def haversine(lon1, lat1, lon2, lat2):
     return 2 * RADIUS * math.asin(math.sqrt(min(1.0, a)))
 
 
-def brute_nearest(points, x, y, kind):
-    """(node, distance) by scanning every point; among equal distances the smaller id."""
+def brute_nearest(points, x, y, kind, screen=None):
+    """(node, distance) by scanning every point; among equal distances the smaller id.
+    A screen (Screen) leaves to the scan only the points near the least distance."""
+    items = points.items() if screen is None else screen.near_the_least(x, y)
     if kind == viapath.PLANAR:  # integer coordinates: squared distances compare exactly
-        scored = [((px - x) ** 2 + (py - y) ** 2, n) for n, (px, py) in points.items()]
+        scored = [((px - x) ** 2 + (py - y) ** 2, n) for n, (px, py) in items]
         best, node = min(scored)
         return node, math.sqrt(best)
-    scored = [(haversine(x, y, px, py), n) for n, (px, py) in points.items()]
-    return min(scored)[1], min(scored)[0]
+    distance, node = min((haversine(x, y, px, py), n) for n, (px, py) in items)
+    return node, distance
+
+
+class Screen:
+    """Every point's distance at once in numpy, to pass on the points within a
+    hair of the least (exact ties included): brute_nearest scores those as it
+    scores every point, so its answer is the one of the whole scan."""
+
+    def __init__(self, points, kind):
+        self.items = list(points.items())
+        self.kind = kind
+        self.xs = numpy.array([px for _, (px, _) in self.items])
+        self.ys = numpy.array([py for _, (_, py) in self.items])
+
+    def near_the_least(self, x, y):
+        if self.kind == viapath.PLANAR:  # exact in doubles, as in the scan
+            d = (self.xs - x) ** 2 + (self.ys - y) ** 2
+            keep = d == d.min()
+        else:
+            p1, p2 = math.radians(y), numpy.radians(self.ys)
+            s = numpy.sin((p2 - p1) / 2)
+            t = numpy.sin(numpy.radians(self.xs - x) / 2)
+            a = s * s + math.cos(p1) * numpy.cos(p2) * t * t
+            d = 2 * RADIUS * numpy.arcsin(numpy.sqrt(numpy.minimum(1.0, a)))
+            keep = d <= d.min() * (1 + 1e-9) + 1e-6
+        return [self.items[k] for k in numpy.flatnonzero(keep)]
 
 
 def planar_points(rnd, count):
@@ -70,9 +102,10 @@ def sphere_queries(rnd):
 
 
 def check_nearest(lib, points, queries, kind):
+    screen = Screen(points, kind) if numpy is not None else None
     for x, y in queries:
         node, distance = lib.nearest(x, y)
-        want_node, want_distance = brute_nearest(points, x, y, kind)
+        want_node, want_distance = brute_nearest(points, x, y, kind, screen)
         assert math.isclose(distance, want_distance, rel_tol=1e-9, abs_tol=1e-6), (x, y)
         assert node == want_node, (x, y, node, points[node], want_node, points[want_node])
 
