@@ -150,9 +150,12 @@ def matrix(topo, sources, targets, client, out, block_rows=1024, threads=0, libr
     # hash=False: a key of its own, never one an earlier call is still releasing
     shared_targets = client.scatter(dst, broadcast=True, hash=False)
     starts = range(0, len(src), block_rows)
-    futures = [client.submit(_block, topo, library, hierarchy, out, run, k, start,
-                             src[start:start + block_rows], shared_targets, threads, pure=False)
-               for k, start in enumerate(starts)]
+    n = len(starts)
+    # One map for all blocks: one message to the scheduler, not one per block.
+    futures = client.map(_block, [topo] * n, [library] * n, [hierarchy] * n, [out] * n,
+                         [run] * n, range(n), starts,
+                         [src[start:start + block_rows] for start in starts],
+                         [shared_targets] * n, [threads] * n, pure=False)
     blocks = client.gather(futures)
     ids = {}
     for kind, array in (("sources", src), ("targets", dst)):
