@@ -96,7 +96,17 @@ def test_bulk_helpers_hold_the_lock_too(lib, helper):
             "predecessors": lambda s: lib.predecessors(s, targets),
             "via_arrays": lambda s: lib.via_arrays(s, nodes + 1 - s, top=20)}[helper]
     sources = [[1 + k for k in range(0, 40, 2)], [2 + k for k in range(0, 40, 2)]]
-    expected = [[repr(call(s)) for s in job] for job in sources]
+    expected = [[exactly(call(s)) for s in job] for job in sources]
     got = [[], []]
-    run_threads([lambda j=j: got[j].extend(repr(call(s)) for s in sources[j]) for j in (0, 1)])
+    run_threads([lambda j=j: got[j].extend(exactly(call(s)) for s in sources[j]) for j in (0, 1)])
     assert got == expected
+
+
+def exactly(result):
+    """A result as plain values that compare equal only when its types,
+    shapes and every bit are equal (numpy's repr costs far more)."""
+    if isinstance(result, tuple):
+        return tuple(exactly(part) for part in result)
+    if hasattr(result, "tobytes"):  # a numpy array
+        return type(result).__name__, result.dtype.str, result.shape, result.tobytes()
+    return type(result).__name__, result
