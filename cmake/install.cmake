@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix, in the GNUInstallDirs places:
-# the library with its headers, the command-line tool, the docs and examples,
-# and the files by which other builds find the library (CMake and pkg-config).
+# the library with its headers, the command-line tool and its server's module,
+# the docs and examples, and the files by which other builds find the library
+# (CMake and pkg-config).
 include(CMakePackageConfigHelpers)
 
 set(VIAPATH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/viapath)
@@ -12,6 +13,10 @@ install(TARGETS viapath EXPORT viapathTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES include/viapath.h include/viapath_ext.h include/viapath_loader.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS viapath_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The server's module, where the tool looks for it (tools/CMakeLists.txt).
+if(TARGET viapath_serve)
+  install(TARGETS viapath_serve LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/viapath)
+endif()
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The examples' CMakeLists.txt builds them inside this tree only.

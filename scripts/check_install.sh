@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs a built Linux tree into a temporary prefix and uses it as a user
 # outside this repository would: the installed layout and SONAME links, the
-# tool's version, a CMake project (find_package) and a pkg-config build of
-# tests/consumer, and the README's minimal C host compiled and run as the
-# README writes it. The tree is moved after installing, so both package files
-# are also shown to be relocatable.
+# tool's version, its server's module (the tool without the server's libraries,
+# the installed server answering, and the other commands without the module), a
+# CMake project (find_package) and a pkg-config build of tests/consumer, and the
+# README's minimal C host compiled and run as the README writes it. The tree is
+# moved after installing, so both package files are also shown to be relocatable.
 # usage: scripts/check_install.sh [BUILD_DIR]    (default build/linux, built already)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,6 +39,52 @@ same "libviapath.so.$major" "$(readlink "$libdir/libviapath.so.$major" || true)"
 same "SONAME" "$(readelf -d "$libdir/libviapath.so.$version" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')" \
      "libviapath.so.$major"
 same "viapath --version" "$("$prefix/bin/viapath" --version)" "viapath $version"
+
+# --- the server's module, and the tool without it ------------------------------
+# A build with the server (cpp-httplib found) installs its module; the tool itself
+# must not load the server's libraries.
+if [[ -d $build/tools/CMakeFiles/viapath_serve.dir ]]; then
+    module=$libdir/viapath/serve.so
+    [[ -f $module ]] || fail "not installed: ${module#"$prefix"/}"
+    if grep -q "NEEDED.*httplib" <<<"$(readelf -d "$prefix/bin/viapath")"; then
+        fail "bin/viapath loads cpp-httplib itself; only its server module should"
+    fi
+    net=$tmp/monaco
+    "$prefix/bin/viapath" convert tools/tests/serve/monaco.gr "$net.topo" \
+        --coords tools/tests/serve/monaco.co >/dev/null 2>&1 || fail "the installed convert"
+    # The installed server: a route and a nearest node, then SIGTERM.
+    python3 - "$prefix/bin/viapath" "$net.topo" <<'PY' || fail "the installed viapath serve"
+import json, signal, subprocess, sys, urllib.request
+tool, topo = sys.argv[1:]
+server = subprocess.Popen([tool, "serve", topo, "--port", "0", "--quiet"], text=True,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+try:
+    line = server.stdout.readline()
+    if not line.startswith("listening on http://"):
+        sys.exit("the server did not start: %r %s" % (line, server.stderr.read()))
+    base = line.split()[-1].rstrip("/")
+    for path in ("/route/v1/driving/7.425153,43.739716;7.425952,43.738949",
+                 "/nearest/v1/driving/7.425153,43.739716"):
+        with urllib.request.urlopen(base + path, timeout=30) as answer:
+            code = json.load(answer)["code"]
+        if code != "Ok":
+            sys.exit("%s answered %s" % (path, code))
+finally:
+    server.send_signal(signal.SIGTERM)
+    server.communicate(timeout=30)
+sys.exit(0 if server.returncode == 0 else "the server exited with %d" % server.returncode)
+PY
+    # Without its module serve fails with a clear message; every other command works.
+    mv "$module" "$module.away"
+    status=0
+    "$prefix/bin/viapath" serve "$net.topo" --port 0 >/dev/null 2>"$tmp/serve-err" || status=$?
+    same "viapath serve without its module: exit status" "$status" 1
+    grep -q "^viapath serve: cannot load the server module (.*serve.so" "$tmp/serve-err" ||
+        fail "viapath serve without its module says: $(cat "$tmp/serve-err")"
+    "$prefix/bin/viapath" info "$net.topo" >/dev/null ||
+        fail "viapath info without the server module"
+    mv "$module.away" "$module"
+fi
 
 # --- the licence, in the text and in both package files -----------------------------
 grep -q "^Copyright (c) 2026 the viapath authors$" "$prefix/share/doc/viapath/LICENSE" ||

@@ -71,7 +71,8 @@ struct Parser {
 
 std::string commandHelp(const CommandSpec& command) { return Parser(command).app.help(); }
 
-Args::Args(const CommandSpec& command, const std::vector<std::string>& items) : command_(command) {
+Args::Args(const CommandSpec& command, const std::vector<std::string>& items)
+    : command_(command), items_(items) {
     Parser parser(command);
     const std::string seeHelp = std::string("; see viapath ") + command.name + " --help";
     // --flag=VALUE: CLI11 would read the value as true or false; a flag has none.

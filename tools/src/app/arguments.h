@@ -48,11 +48,14 @@ public:
     // Asked for after the options: one given that the command did not ask for
     // (--threads of a single route) is unknown to it.
     const std::vector<std::string>& positionals(std::size_t min, std::size_t max);
+    // The arguments as given, for a command that hands them on (serve, to its module).
+    const std::vector<std::string>& items() const { return items_; }
 
 private:
     const OptionEntry& declared(const char* name, bool flag) const;
 
     const CommandSpec& command_;
+    std::vector<std::string> items_;
     std::map<std::string, std::string> given_;  // option or flag -> its value ("" for a flag)
     std::set<std::string> asked_;
     std::vector<std::string> positionals_;

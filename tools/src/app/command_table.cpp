@@ -1,24 +1,10 @@
 #include "app/command_table.h"
 
+#include "app/serve_command.h"
+#include "app/shared_options.h"
 #include "commands/commands.h"
 
 namespace tool {
-namespace {
-
-const OptionEntry kJson{"--json", nullptr, "print the results as one JSON object"};
-// Nodes named as points @X,Y (node_argument.h).
-const OptionEntry kMetric{"--metric", "M",
-                         "planar or great-circle: how points @X,Y measure the way to\n"
-                         "their nearest node (default: the coordinates' own kind)"};
-const OptionEntry kMaxSnap{"--max-snap", "D",
-                          "a point further than D from every node is refused (0: no\n"
-                          "limit; default 1000 metres for longitude/latitude)"};
-const OptionEntry kSearch{"--search", "S",
-                         "auto, hierarchy or dijkstra: see viapath help prepare\n"
-                         "(default auto)"};
-const OptionEntry kThreads{"--threads", "N", "threads (default 0: every core, or VIAPATH_THREADS)"};
-
-}  // namespace
 
 // One entry a command, laid out by hand.
 // clang-format off
@@ -211,50 +197,7 @@ const std::vector<CommandSpec>& commandTable() {
           {"--width", "PX", "the picture's width in pixels, 200 to 20000 (default 1000)"},
           {"--png", nullptr, "a PNG beside OUT.svg too"},
           kJson, kMetric, kMaxSnap}},
-        {"serve",
-         runServe,
-         "routing services over HTTP (OSRM-shaped) and a map page",
-         {"viapath serve FILE.topo [--host H] [--port P] [--threads N] [--weight distance|time]",
-          "                     [--speed KMH] [--max-snap D] [--max-table N] [--max-route N]",
-          "                     [--max-alternatives N] [--max-url BYTES] [--max-body BYTES]",
-          "                     [--timeout S] [--max-wait MS] [--web DIR] [--attribution TEXT]",
-          "                     [--search hierarchy|dijkstra|auto] [--quiet]"},
-         "Loads FILE.topo and its coordinates (FILE.coords) once and answers\n"
-         "  GET /route/v1/{profile}/{x},{y};{x},{y}[;...]   routes, with alternatives\n"
-         "  GET /table/v1/{profile}/{x},{y};...             distance and duration tables\n"
-         "  GET /nearest/v1/{profile}/{x},{y}               the node a point snaps to\n"
-         "in the request and answer shapes of the OSRM HTTP API, and the map page at /\n"
-         "(docs/server.md describes every service, option and field).\n"
-         "SIGINT or SIGTERM stops the server after the requests in progress.\n"
-         "Linux only: the Windows builds have no server.",
-         {{"--host", "H", "where to listen (default 127.0.0.1)"},
-          {"--port", "P",
-           "the port (default 5000; 0: any free one); 'listening on\n"
-           "http://H:P/' is printed on standard output"},
-          {"--threads", "N", "requests answered at once (default 4)"},
-          {"--weight", "W",
-           "what link lengths are: distance in metres (the default;\n"
-           "durations at --speed, default 50 km/h) or time in seconds"},
-          {"--speed", "KMH", "the speed durations are reckoned at (default 50)"},
-          {"--max-snap", "D",
-           "a point further than D from every node is NoSegment\n"
-           "(default 1000 metres for longitude/latitude, no limit planar)"},
-          {"--max-table", "N", "the most coordinates of a table (100): TooBig"},
-          {"--max-route", "N", "the most coordinates of a route (500): TooBig"},
-          {"--max-alternatives", "N", "the most alternatives asked (3): TooBig"},
-          {"--max-url", "BYTES", "the longest URL (8192, the most)"},
-          {"--max-body", "BYTES", "the longest body (65536)"},
-          {"--timeout", "S", "seconds to read a request and to write its answer (5)"},
-          {"--max-wait", "MS", "the longest a request waits for the router (2000): 503 Busy"},
-          {"--web", "DIR", "the map page's files (default: web/ of the source tree)"},
-          {"--attribution", "TEXT",
-           "the data's credit, shown on the map page (for OpenStreetMap\n"
-           "data: (c) OpenStreetMap contributors)"},
-          {"--search", "S",
-           "routes and tables from NET.ch (viapath prepare) or by\n"
-           "searching; auto (default) as for route"},
-          {"--quiet", nullptr, "no log line per request on standard error"},
-          kMetric}},
+        serveCommand(),
         {"reach",
          runReach,
          "every node within a distance (or time) of a node",

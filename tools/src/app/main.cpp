@@ -1,13 +1,12 @@
 // viapath: the command-line host of the library.
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
+#include "app/cli.h"
 #include "app/command_table.h"
+#include "app/run_command.h"
 #include "app/tool_main.h"
-#include "commands/commands.h"
-#include "inputs/stdin_copy.h"
 #include "viapath.h"
 
 #if defined(_WIN32)
@@ -34,21 +33,6 @@ void printUsage(std::FILE* to) {
                  "viapath COMMAND --help (or viapath help COMMAND) describes each command.\n");
 }
 
-// A failure as the commands' JSON output: one object on standard output,
-// besides the line on standard error for a person watching, unless the
-// command printed its own JSON report (info on a damaged file, a stopped
-// table), which already says what went wrong.
-bool wantsJson(const std::vector<std::string>& items) {
-    for (std::size_t i = 0; i < items.size() && items[i] != "--"; ++i) {
-        const std::string& item = items[i];
-        if (item == "--json" || item == "--format=json" || item == "--format=geojson") return true;
-        if (item == "--format" && i + 1 < items.size() &&
-            (items[i + 1] == "json" || items[i + 1] == "geojson"))
-            return true;
-    }
-    return false;
-}
-
 // --help or -h before any --: the command's help instead of running it.
 bool wantsHelp(const std::vector<std::string>& items) {
     for (const std::string& item : items) {
@@ -62,23 +46,6 @@ const tool::CommandSpec* commandNamed(const std::string& name) {
     for (const tool::CommandSpec& c : tool::commandTable())
         if (name == c.name) return &c;
     return nullptr;
-}
-
-int failed(const char* command, int status, const std::string& text, bool json) {
-    std::fflush(stdout);
-    const std::string message = tool::withInputNames(text);
-    std::fprintf(stderr, "viapath %s: %s\n", command, message.c_str());
-    if (json && !tool::Json::documentTaken()) {
-        tool::Json j;
-        j.beginObject()
-            .field("command", command)
-            .field("error", message)
-            .field("status", status)
-            .endObject();
-        std::printf("%s\n", j.text().c_str());
-        std::fflush(stdout);
-    }
-    return status;
 }
 
 }  // namespace
@@ -115,22 +82,7 @@ int toolMain(int argc, char** argv) {
             std::fputs(tool::commandHelp(*c).c_str(), stdout);
             return tool::kOk;
         }
-        const bool json = wantsJson(items);
-        try {
-            tool::Args args(*c, items);
-            const int status = c->run(args);
-            if (std::fflush(stdout) != 0) {
-                return failed(c->name, tool::kFailed, "cannot write the output", json);
-            }
-            return status;
-        } catch (const tool::Failure& f) {
-            return failed(c->name, f.status, f.message, json);
-        } catch (const std::bad_alloc&) {
-            return failed(c->name, tool::kFailed,
-                          "out of memory; try a smaller network or free memory", json);
-        } catch (const std::exception& e) {
-            return failed(c->name, tool::kFailed, e.what(), json);
-        }
+        return tool::runCommand(*c, items);
     }
     std::fprintf(stderr, "viapath: unknown command '%s'; run viapath --help for the list\n",
                  name.c_str());
