@@ -4,6 +4,7 @@ OpenStreetMap extract in tests/data/osm with their shapes, click A and B and
 check that the route drawn and the length shown are those of `viapath route`
 between the nodes the server snapped to; then drag B and zoom, and keep a
 screenshot (VIAPATH_SCREENSHOT names a copy to write)."""
+import functools
 import json
 import os
 import re
@@ -82,8 +83,10 @@ def click_at(driver, canvas, node):
     return sx, sy
 
 
+@functools.lru_cache(maxsize=None)
 def tool_route(topo, a, b):
-    """viapath route's answer (its nodes and length), with its GeoJSON line along the roads."""
+    """viapath route's answer (its nodes and length), with its GeoJSON line along the roads;
+    asked once for each pair (the zoomed view shows the route of the drag again)."""
     status, out, err = run("route", topo, a, b, "--format", "geojson")
     if status != 0:
         raise AssertionError("viapath route %d %d: %s" % (a, b, err))
@@ -111,8 +114,8 @@ def nearest(p):
 
 def page_map(driver, function, points):
     """viapath.FUNCTION(x, y) of the page for each point, in one script."""
-    return driver.execute_script(
-        "return arguments[0].map(p => viapath.%s(p[0], p[1]))" % function, [list(p) for p in points])
+    return driver.execute_script("return arguments[0].map(p => viapath.%s(p[0], p[1]))" % function,
+                                 [list(p) for p in points])
 
 
 def check_drawn(driver, topo, what):
