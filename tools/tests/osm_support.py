@@ -149,28 +149,42 @@ class Extract:
         return g
 
 
-class Search:
-    """Distances from one source over a graph: each question settles nodes
-    only until its target is settled, and the next one goes on from there."""
+def reversed_graph(graph):
+    """The same arcs, each from its head to its tail."""
+    back = {}
+    for u, arcs in graph.items():
+        for v, m in arcs:
+            back.setdefault(v, []).append((u, m))
+    return back
 
-    def __init__(self, graph, source):
-        self.graph, self.heap, self.dist, self.settled = graph, [(0.0, source)], {source: 0.0}, set()
 
-    def distance(self, target):
-        """The distance to target, None when no path reaches it."""
-        graph, heap, dist, settled = self.graph, self.heap, self.dist, self.settled
-        pop, push, inf = heapq.heappop, heapq.heappush, math.inf
-        while target not in settled and heap:
-            d, u = pop(heap)
-            if u in settled:
-                continue
-            settled.add(u)
-            for v, m in graph.get(u, ()):
-                c = d + m
-                if c < dist.get(v, inf):
-                    dist[v] = c
-                    push(heap, (c, v))
-        return dist[target] if target in settled else None
+def shortest(forward, backward, source, target):
+    """The length of a shortest path from source to target, None when none.
+    Two Dijkstra searches, from the source along the arcs and from the target
+    against them, each settling the side with the smaller queue; once the two
+    queues' least labels add up to the best path met, no path is shorter."""
+    if source == target:
+        return 0.0
+    inf = math.inf
+    graphs, dist = (forward, backward), ({source: 0.0}, {target: 0.0})
+    heaps, settled = ([(0.0, source)], [(0.0, target)]), (set(), set())
+    best = inf
+    while heaps[0] and heaps[1] and heaps[0][0][0] + heaps[1][0][0] < best:
+        side = 0 if len(heaps[0]) <= len(heaps[1]) else 1
+        heap, mine, other, done = heaps[side], dist[side], dist[1 - side], settled[side]
+        d, u = heapq.heappop(heap)
+        if u in done:
+            continue
+        done.add(u)
+        for v, m in graphs[side].get(u, ()):
+            c = d + m
+            if c < mine.get(v, inf):
+                mine[v] = c
+                heapq.heappush(heap, (c, v))
+            w = other.get(v)
+            if w is not None and c + w < best:
+                best = c + w
+    return None if best == inf else best
 
 
 def read_osmids(path):

@@ -168,6 +168,7 @@ def test_real_extracts():
             osm_of = {v: k for k, v in ids.items()}
             check_links(extract, topo, osm_of, link_ways, records, name, profile)
             graph = extract.graph(profile)
+            backward = osm.reversed_graph(graph)
             junctions = sorted(ids)
             pairs = [(rng.choice(junctions), rng.choice(junctions)) for _ in range(12)]
             pairs_file = write(os.path.join(WORK, "pairs.txt"),
@@ -176,9 +177,8 @@ def test_real_extracts():
             import json
             answers = [json.loads(line) for line in out.splitlines()]
             check(len(answers) == len(pairs), "%s %s: %s" % (name, profile, err))
-            trees = {}
             for (a, b), answer in zip(pairs, answers):
-                dist = trees.setdefault(a, osm.Search(graph, a)).distance(b)
+                dist = osm.shortest(graph, backward, a, b)
                 got = answer.get("length")
                 if dist is None:
                     check(got is None, "%s %s %d -> %d: %s, pyosmium finds none" %
