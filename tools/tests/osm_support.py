@@ -5,6 +5,7 @@ C++ reader the tool uses, and the profiles' rules are written down here again
 from docs/formats.md. The graph joins every pair of consecutive OSM nodes of
 a way, so junctions play no part in the distances it gives.
 """
+import collections
 import heapq
 import math
 import os
@@ -136,25 +137,25 @@ class Extract:
 
     def graph(self, profile):
         """{osm node: [(osm node, metres)]} over the ways the profile takes."""
-        g = {}
+        g = collections.defaultdict(list)
         for way, tags, refs in self.ways:
             d = direction(profile, tags) if takes(profile, tags) else None
             if d is None:
                 continue
             for u, v, m in self.segments(way, refs):
                 if d in (0, 1):
-                    g.setdefault(u, []).append((v, m))
+                    g[u].append((v, m))
                 if d in (0, -1):
-                    g.setdefault(v, []).append((u, m))
+                    g[v].append((u, m))
         return g
 
 
 def reversed_graph(graph):
     """The same arcs, each from its head to its tail."""
-    back = {}
+    back = collections.defaultdict(list)
     for u, arcs in graph.items():
         for v, m in arcs:
-            back.setdefault(v, []).append((u, m))
+            back[v].append((u, m))
     return back
 
 
