@@ -31,7 +31,8 @@ run_json("convert", write(os.path.join(tmp, "town.csv"), text), topo)
 write_coords(os.path.join(tmp, "town.coords"), 0, coords)
 sources = write(os.path.join(tmp, "s.txt"), "1\n2\n")
 
-# Every command's report under --json.
+# Every command's report under --json (kept by command: the matrix and info are read again below).
+docs = {}
 for args, key in [(["info", topo], "nodes"), (["route", topo, 1, 30], "length"), (["via", topo, 1, 30], "entries"),
                   (["matrix", topo, "--sources", sources, "--targets", sources], "distances"),
                   (["matrix", topo, "--sources", sources, "--targets", sources, "--format", "npy", "-o",
@@ -40,8 +41,9 @@ for args, key in [(["info", topo], "nodes"), (["route", topo, 1, 30], "length"),
                   (["table", topo, os.path.join(tmp, "t.bin")], "rows_written")]:
     status, out, err = run_bytes(*args, "--json")
     doc = parse(" ".join(map(str, args[:1])), out)
+    docs.setdefault(args[0], doc)
     check(status == 0 and key in doc and doc.get("command") == args[0], "%s --json: %d %r %r" % (args[0], status, doc, err))
-m = parse("matrix", run_bytes("matrix", topo, "--sources", sources, "--targets", sources, "--json")[1])
+m = docs["matrix"]  # the first matrix above: to standard output
 check(m.get("distances") == [[0.0, m["distances"][0][1]], [m["distances"][1][0], 0.0]], "matrix --json is the matrix")
 status, _, err = run_bytes("matrix", topo, "--sources", sources, "--targets", sources, "--json", "--format", "csv")
 check(status == 2 and "-o OUT" in err, "matrix --json --format csv to standard output: refused (%d %r)" % (status, err))
@@ -53,10 +55,10 @@ for args, wanted_status, named in [(["info", odd], 0, True), (["route", odd, 1, 
                                    (["route", os.path.join(tmp.encode(), b"missing\xfe.topo"), 1, 2], 1, True),
                                    (["info", os.path.join(tmp.encode(), b"\x80.topo")], 1, True)]:
     status, out, err = run_bytes(*args, "--json")
-    doc = parse(repr(args[1]), out)
+    doc = docs[args[0], args[1]] = parse(repr(args[1]), out)
     text = json.dumps(doc, ensure_ascii=False)
     check(status == wanted_status and doc and ("\ufffd" in text) == named, "%r: %d %r" % (args[1], status, doc))
-doc = parse("info", run_bytes("info", odd, "--json")[1])
+doc = docs["info", odd]  # info on the odd name above
 check(doc.get("file", "").endswith("net\ufffd\ufffd(\ufffd\ufffd\ufffd-\u20ac.topo"),
       "each bad byte one U+FFFD, the euro sign kept: %r" % doc.get("file"))
 shutil.rmtree(tmp)

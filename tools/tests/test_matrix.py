@@ -102,15 +102,17 @@ def check_formats(tmp):
     lengths = [json.loads(line).get("length", INF) for line in out.splitlines()]
     check(lengths == want[1], "row of node %d equals route's lengths" % sources[1])
 
+    errors = {}  # standard error by case: the missing node's message is read again below
     for args, expected in [(["--sources", s_file], 2), (["--sources", s_file, "--targets", "all", "--format", "xml"], 2),
                            (["--sources", write(os.path.join(tmp, "bad.txt"), "1\n4242\n"), "--targets", "all"], 3),
                            (["--sources", s_file, "--targets", "all", "--format", "npy"], 2)]:
         status, _, err = run("matrix", topo, *args)
+        errors[tuple(args)] = err
         check(status == expected, "matrix %s: status %d (%r)" % (args, status, err))
     status, out, _ = run("matrix", topo, "--sources", os.path.join(tmp, "bad.txt"), "--targets", "all",
                          "--format", "json")
     check(status == 3 and json.loads(out)["status"] == 3, "a missing node under JSON: one failure object")
-    check("line 2" in run("matrix", topo, "--sources", os.path.join(tmp, "bad.txt"), "--targets", "all")[2],
+    check("line 2" in errors["--sources", os.path.join(tmp, "bad.txt"), "--targets", "all"],
           "a missing node is named by its line")
 
 
