@@ -34,5 +34,6 @@ listing=$(tar -tzf "$tarball")
 printf '\n%s (%s bytes)\n' "$tarball" "$(stat -c %s "$tarball")"
 tar -tvzf "$tarball"
 require "$tarball" "$listing" "lib[^/]*/libviapath\\.so[.0-9]*" include/viapath.h include/viapath_loader.h \
-        bin/viapath doc/viapath/LICENSE "doc/viapath/api\\.md|doc/viapath/docs/api\\.md"
+        bin/viapath "viapath/serve\\.so" doc/viapath/LICENSE \
+        "doc/viapath/api\\.md|doc/viapath/docs/api\\.md"
 exit $failed
