@@ -95,29 +95,29 @@ def test_matrix_releases_the_gil(lib):
     targets = list(range(1, side * side + 1, 37))
     stamps, stop = [], threading.Event()
 
-    def spin():
-        k = 0
+    def tick():
+        # Python code every millisecond or so, which needs the GIL each time:
+        # no stamp can fall inside a call that holds it.
         while not stop.is_set():
-            k += 1
-            if k % 200 == 0:
-                stamps.append(time.perf_counter())
+            stamps.append(time.perf_counter())
+            time.sleep(0.001)
 
     sources = list(range(1, 33))
     quiet = time.perf_counter()
     lib.matrix(sources, targets, threads=1)
-    # Sized from a call without the spinner to last some 0.3 s: the spinning
-    # calls below, which burn a second core, are seldom repeated.
+    # Sized from that first call to last some 0.3 s, so that the calls below
+    # are seldom repeated.
     sources *= max(1, min(128, math.ceil(0.3 / (time.perf_counter() - quiet))))
     while True:  # enough work for a call of at least 0.2 s
-        spinner = threading.Thread(target=spin, daemon=True)
-        spinner.start()
+        ticker = threading.Thread(target=tick, daemon=True)
+        ticker.start()
         try:
             t0 = time.perf_counter()
             lib.matrix(sources, targets, threads=1)
             t1 = time.perf_counter()
         finally:
             stop.set()
-            spinner.join()
+            ticker.join()
         if t1 - t0 >= 0.2 or len(sources) > 4000:
             break
         sources, stamps[:] = sources * 2, []
