@@ -8,6 +8,7 @@ import os
 import random
 import sys
 import threading
+import time
 
 from server_support import Server, convert, coords_text
 
@@ -77,17 +78,22 @@ def main():
     corners = coords_text([where(node(0, 0)), where(node(SIDE - 1, SIDE - 1))])
     detours = "/route/v1/car/%s?alternatives=3" % corners
     detour_statuses, first_detour, stop = [], threading.Event(), threading.Event()
+    detour_spans = []  # (sent, answered) of each request for alternatives
 
     def ask_for_detours():
         while not stop.is_set():
+            sent = time.monotonic()
             detour_statuses.append(server.get(detours)[0])
+            detour_spans.append((sent, time.monotonic()))
             first_detour.set()
 
-    together = [None] * len(paths)
+    together, plain_spans = [None] * len(paths), [None] * len(paths)
 
     def ask_plainly(k):
         for i in range(k, len(paths), PLAIN_CLIENTS):
+            sent = time.monotonic()
             together[i] = server.get(paths[i])
+            plain_spans[i] = (sent, time.monotonic())
 
     detourer = threading.Thread(target=ask_for_detours)
     detourer.start()
@@ -104,6 +110,9 @@ def main():
 
     check(detours_beside >= 2,
           "alternatives were computed beside the plain requests (%d times)" % detours_beside)
+    beside = sum(any(a < end and sent < b for a, b in detour_spans) for sent, end in plain_spans)
+    check(beside >= 0.9 * len(paths), "plain requests asked while alternatives were: %d of %d" %
+          (beside, len(paths)))
     check(all(status == 200 for status in detour_statuses),
           "every request for alternatives answered: %s" % sorted(set(detour_statuses)))
     busy = [p for p, got in zip(paths, together) if got[0] == 503]
