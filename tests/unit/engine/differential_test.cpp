@@ -92,6 +92,7 @@ struct Op {
     // records one by one (those with a bad direction refuse themselves).
     std::int64_t load(Engine& e) const {
         using namespace testing_files;
+        static MemoryFile file("diff");
         std::vector<unsigned char> bytes;
         putInt32(bytes, 0);
         putInt32(bytes, static_cast<std::int32_t>(batch.size()));
@@ -100,9 +101,8 @@ struct Op {
             putDouble(bytes, l.length);
             putInt32(bytes, l.d);
         }
-        TempPath path("diff");
-        writeBytes(path.c_str(), bytes);
-        return loadTopologyFile(e.network(), path.c_str()) == TopologyLoad::kLoaded;
+        file.write(bytes);
+        return loadTopologyFile(e.network(), file.c_str()) == TopologyLoad::kLoaded;
     }
     std::int64_t load(reference::Engine& model) const {
         for (const Op& l : batch) l.apply(model);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "engine/engine.h"
@@ -37,6 +40,33 @@ private:
     std::string path_;
 };
 
+// A file that lives in memory and is reached by a path (/proc/self/fd/N),
+// rewritten in place for each use: for tests that load thousands of small
+// files, where creating and removing each on disk costs far more than the
+// load itself. Where the system has no memory files, a TempPath on disk.
+class MemoryFile {
+public:
+    explicit MemoryFile(const std::string& stem) : disk_(stem) {
+        fd_ = ::memfd_create(("viapath_" + stem).c_str(), MFD_CLOEXEC);
+        if (fd_ >= 0) path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+    ~MemoryFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    const char* c_str() const { return fd_ >= 0 ? path_.c_str() : disk_.c_str(); }
+
+    // The file's whole content from now on: exactly `bytes`.
+    void write(const std::vector<unsigned char>& bytes);
+
+private:
+    TempPath disk_;  // never created while the memory file serves
+    int fd_ = -1;
+    std::string path_;
+};
+
 inline std::vector<unsigned char> readBytes(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
@@ -52,6 +82,24 @@ inline void writeBytes(const char* path, const std::vector<unsigned char>& bytes
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void MemoryFile::write(const std::vector<unsigned char>& bytes) {
+    if (fd_ < 0) {
+        writeBytes(disk_.c_str(), bytes);
+        return;
+    }
+    bool whole = ::ftruncate(fd_, 0) == 0;
+    for (std::size_t done = 0; whole && done < bytes.size();) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(done));
+        whole = n > 0;
+        if (whole) done += static_cast<std::size_t>(n);
+    }
+    if (!whole) {  // a test file that is not what the test wrote
+        std::perror("MemoryFile::write");
+        std::abort();
+    }
 }
 
 // Little-endian byte builders, independent of the library's own.

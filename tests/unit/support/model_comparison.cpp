@@ -1,6 +1,8 @@
 #include "unit/support/model_comparison.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <sstream>
 
 #include "unit/support/network_dump.h"
@@ -49,21 +51,30 @@ std::string compareGraph(const char* name, const Network& net, int direction,
             return out.str();
         };
         if (v == kNoNode) return where("missing in the engine");
-        const std::vector<ListEntry> list = linkEntries(net, direction, v);
+        // Both lists walked side by side.
+        const reference::LinkRecord* r = n.firstLink;
         std::size_t position = 0;
-        for (const reference::LinkRecord* r = n.firstLink; r != nullptr; r = r->next, ++position) {
-            if (position == list.size()) return where("engine list ends early");
-            const ListEntry& got = list[position];
+        std::string d;
+        forEachEntry(net, direction, v, [&](const ListEntry& got) {
+            if (r == nullptr) {
+                d = where("engine list is longer");
+                return false;
+            }
             if (got.linkId != r->linkId || nodes.id(got.to) != r->to->id ||
                 bitsOf(got.length) != bitsOf(r->length) || n.id != r->from) {
                 std::ostringstream entry;
                 entry << "entry " << position << " differs (engine link " << got.linkId << " to "
                       << nodes.id(got.to) << ", model link " << r->linkId << " to " << r->to->id
                       << ")";
-                return where(entry.str());
+                d = where(entry.str());
+                return false;
             }
-        }
-        if (position != list.size()) return where("engine list is longer");
+            r = r->next;
+            ++position;
+            return true;
+        });
+        if (!d.empty()) return d;
+        if (r != nullptr) return where("engine list ends early");
     }
     return {};
 }
@@ -102,11 +113,19 @@ std::string compareAnswers(const viapath::Engine& engine, const reference::Engin
 
 std::string compareLinkIds(const viapath::Engine& engine, const reference::Engine& model,
                            const std::vector<std::int32_t>& ids) {
+    // The model's answers for one node and direction, all of `ids` at once:
+    // this runs after every insertion, for every pair.
+    std::vector<std::pair<std::int32_t, std::size_t>> byId;
+    for (std::size_t j = 0; j < ids.size(); ++j) byId.emplace_back(ids[j], j);
+    std::sort(byId.begin(), byId.end());
+    std::vector<std::int64_t> wanted;
     for (const std::int32_t a : ids)
-        for (const std::int32_t b : ids)
-            for (std::int32_t direction = -1; direction <= 2; ++direction) {
+        for (std::int32_t direction = -1; direction <= 2; ++direction) {
+            model.linkIdsFrom(a, direction, byId, wanted);
+            for (std::size_t j = 0; j < ids.size(); ++j) {
+                const std::int32_t b = ids[j];
                 const std::int32_t e = engine.linkId(a, b, direction);
-                const std::int32_t m = model.linkId(a, b, direction);
+                const std::int64_t m = wanted[j];
                 if (e != m) {
                     std::ostringstream out;
                     out << "linkId(" << a << ", " << b << ", " << direction << "): engine " << e
@@ -114,6 +133,7 @@ std::string compareLinkIds(const viapath::Engine& engine, const reference::Engin
                     return out.str();
                 }
             }
+        }
     return {};
 }
 

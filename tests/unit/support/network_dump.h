@@ -21,12 +21,21 @@ inline std::vector<ListEntry> linkEntries(const LinkStore& g, NodeIndex v) {
     return list;
 }
 
-// Node `v`'s entries in the forward (1) or reverse (-1) graph of `net`, in
-// list order, the reverse graph's with the link ids the network derives.
+// Visits node `v`'s entries in the forward (1) or reverse (-1) graph of
+// `net` in list order, the reverse graph's with the link ids the network
+// derives, while `visit` returns true.
+template <class Visit>
+void forEachEntry(const Network& net, int direction, NodeIndex v, Visit visit) {
+    if (direction == 1)
+        net.forward().forEachLink(v, visit);
+    else
+        net.forEachReverseLink(v, visit);
+}
+
+// Those entries as a list.
 inline std::vector<ListEntry> linkEntries(const Network& net, int direction, NodeIndex v) {
-    if (direction == 1) return linkEntries(net.forward(), v);
     std::vector<ListEntry> list;
-    net.forEachReverseLink(v, [&list](const ListEntry& e) {
+    forEachEntry(net, direction, v, [&list](const ListEntry& e) {
         list.push_back(e);
         return true;
     });

@@ -1,5 +1,6 @@
 #include "unit/support/reference_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -211,6 +212,24 @@ std::int32_t Engine::linkId(std::int32_t nodeA, std::int32_t nodeB,
     for (const LinkRecord* link = a->firstLink; link != nullptr; link = link->next)
         if (link->to->id == nodeB) return link->linkId;
     return -1;
+}
+
+void Engine::linkIdsFrom(std::int32_t nodeA, std::int32_t direction,
+                         const std::vector<std::pair<std::int32_t, std::size_t>>& targets,
+                         std::vector<std::int64_t>& answers) const {
+    constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
+    answers.assign(targets.size(), kNone);
+    const NodeSet* graph = direction == 1 ? &forward_ : direction == -1 ? &reverse_ : nullptr;
+    const node* a = graph == nullptr ? nullptr : find(*graph, nodeA);
+    // Newest first: a target keeps the first link found to it.
+    for (const LinkRecord* link = a ? a->firstLink : nullptr; link != nullptr; link = link->next) {
+        auto it = std::lower_bound(targets.begin(), targets.end(),
+                                   std::make_pair(link->to->id, std::size_t{0}));
+        for (; it != targets.end() && it->first == link->to->id; ++it)
+            if (answers[it->second] == kNone) answers[it->second] = link->linkId;
+    }
+    for (std::int64_t& answer : answers)
+        if (answer == kNone) answer = -1;
 }
 
 std::int32_t Engine::posToId(double x, double y) {

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "base/rules.h"
 
@@ -79,6 +81,11 @@ public:
     double pv(std::int32_t nodeId, std::int32_t mode) const;
     std::int32_t linkId(std::int32_t nodeA, std::int32_t nodeB, std::int32_t direction) const;
     std::int32_t posToId(double x, double y);
+    // linkId(nodeA, b, direction) for every b of `targets` (pairs of an id and
+    // its place in `answers`, ascending), in one walk of nodeA's list.
+    void linkIdsFrom(std::int32_t nodeA, std::int32_t direction,
+                     const std::vector<std::pair<std::int32_t, std::size_t>>& targets,
+                     std::vector<std::int64_t>& answers) const;
 
     const NodeSet& forwardGraph() const { return forward_; }
     const NodeSet& reverseGraph() const { return reverse_; }
