@@ -14,7 +14,9 @@ constexpr std::uint32_t kSignBit = 0x80000000u;
 void ViaList::reserve(std::size_t nodeCount) {
     if (entries_.capacity() < nodeCount) entries_.reserve(nodeCount);
     if (buffer_.size() < nodeCount) buffer_.resize(nodeCount);
-    if (histogram_.empty()) histogram_.resize(kRadixHistogramSize);
+    // The radix histograms (48 KB) serve only lists long enough to be sorted
+    // by radix: a small network's engine never clears them.
+    if (histogram_.empty() && nodeCount >= kRadixSortFrom) histogram_.resize(kRadixHistogramSize);
     if (totalOf_.capacity() < nodeCount) totalOf_.reserve(nodeCount);
 }
 
