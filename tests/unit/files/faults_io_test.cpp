@@ -454,14 +454,13 @@ TEST(FaultsIoReader, FileShrinkingAtAnyMomentLoadsAllOrNothing) {
         std::atomic<bool> ready{false}, go{false};
         std::thread shrinker([&] {
             ready.store(true);
-            while (!go.load()) {
-            }
+            // Yielding: on a busy core the loading thread may need it to start.
+            while (!go.load()) std::this_thread::yield();
             for (volatile unsigned i = 0; i < spins; ++i) {
             }
             (void)::truncate(path.c_str(), keep);
         });
-        while (!ready.load()) {
-        }
+        while (!ready.load()) std::this_thread::yield();
         go.store(true);
         const TopologyLoad result = loadTopologyFile(e.network(), path.c_str());
         shrinker.join();

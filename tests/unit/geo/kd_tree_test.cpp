@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -23,16 +25,31 @@ struct CountingMetric {
 };
 
 // The nearest point's smallest id and its distance, by looking at all.
-std::pair<std::int32_t, double> bruteNearest(const std::vector<KdTree<2>::Point>& points,
-                                             const std::vector<std::int32_t>& ids,
-                                             const KdTree<2>::Point& q) {
-    std::pair<std::int32_t, double> best{0, INFINITY};
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const double d = std::hypot(q[0] - points[i][0], q[1] - points[i][1]);
-        if (d < best.second || (d == best.second && ids[i] < best.first)) best = {ids[i], d};
+// Points at one position share their distance to every query, so each
+// position is looked at once, with the smallest id of its points.
+class BruteNearest {
+public:
+    BruteNearest(const std::vector<KdTree<2>::Point>& points, const std::vector<std::int32_t>& ids) {
+        std::map<KdTree<2>::Point, std::int32_t> smallest;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const auto [at, fresh] = smallest.emplace(points[i], ids[i]);
+            if (!fresh) at->second = std::min(at->second, ids[i]);
+        }
+        positions_.assign(smallest.begin(), smallest.end());
     }
-    return best;
-}
+
+    std::pair<std::int32_t, double> operator()(const KdTree<2>::Point& q) const {
+        std::pair<std::int32_t, double> best{0, INFINITY};
+        for (const auto& [p, id] : positions_) {
+            const double d = std::hypot(q[0] - p[0], q[1] - p[1]);
+            if (d < best.second || (d == best.second && id < best.first)) best = {id, d};
+        }
+        return best;
+    }
+
+private:
+    std::vector<std::pair<KdTree<2>::Point, std::int32_t>> positions_;
+};
 
 TEST(KdTree, ManyPointsAtOnePlaceAreOneEntry) {
     std::mt19937 rng(7);
@@ -51,6 +68,7 @@ TEST(KdTree, ManyPointsAtOnePlaceAreOneEntry) {
     KdTree<2> tree;
     tree.build(points, ids);
     EXPECT_EQ(tree.size(), 2001u);
+    const BruteNearest bruteNearest(points, ids);
     std::size_t most = 0;
     for (int k = 0; k < 200; ++k) {
         const KdTree<2>::Point q = k % 2 ? KdTree<2>::Point{12.5 + k * 1e-3, -3.25}
@@ -58,7 +76,7 @@ TEST(KdTree, ManyPointsAtOnePlaceAreOneEntry) {
         CountingMetric metric{points};
         double distance = 0;
         const std::size_t at = tree.nearest(q, metric, distance);
-        const auto want = bruteNearest(points, ids, q);
+        const auto want = bruteNearest(q);
         EXPECT_EQ(tree.id(at), want.first) << "query " << k;
         EXPECT_EQ(distance, want.second) << "query " << k;
         most = std::max(most, metric.calls);
@@ -80,12 +98,13 @@ TEST(KdTree, TiesAndDuplicatesAgainstBruteForce) {
         }
         KdTree<2> tree;
         tree.build(points, ids);
+        const BruteNearest bruteNearest(points, ids);
         for (int k = 0; k < 50; ++k) {
             const KdTree<2>::Point q{small(rng) + 0.5 * small(rng), small(rng) - 0.25 * small(rng)};
             CountingMetric metric{points};
             double distance = 0;
             const std::size_t at = tree.nearest(q, metric, distance);
-            const auto want = bruteNearest(points, ids, q);
+            const auto want = bruteNearest(q);
             EXPECT_EQ(tree.id(at), want.first);
             EXPECT_EQ(distance, want.second);
         }

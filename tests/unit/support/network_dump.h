@@ -2,6 +2,7 @@
 // walk over the graphs, so that every comparison sees the same entries.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +43,14 @@ inline std::vector<ListEntry> linkEntries(const Network& net, int direction, Nod
     return list;
 }
 
+// Appends `n` in decimal, as std::to_string writes it, without a temporary:
+// the descriptions below cover whole networks, and the tests take many.
+template <class Integer>
+void appendNumber(std::string& s, Integer n) {
+    char digits[24];
+    s.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
 // Every node id in creation order and every entry of both graphs, in list
 // order: two networks with equal descriptions answer every query alike. The
 // reverse graph as it is stored: the link ids the network gives its entries
@@ -50,14 +59,24 @@ inline std::vector<ListEntry> linkEntries(const Network& net, int direction, Nod
 inline std::string describe(const Network& net) {
     std::string s;
     const NodeIds& ids = net.nodes();
-    for (std::size_t v = 0; v < ids.size(); ++v) s += std::to_string(ids.id(v)) + " ";
+    for (std::size_t v = 0; v < ids.size(); ++v) {
+        appendNumber(s, ids.id(v));
+        s += ' ';
+    }
     for (const LinkStore* g : {&net.forward(), &net.reverse()}) {
-        s += "|";
+        s += '|';
         for (std::size_t v = 0; v < g->nodeCount(); ++v)
-            for (const ListEntry& r : linkEntries(*g, static_cast<NodeIndex>(v)))
-                s += std::to_string(r.linkId) + ":" + std::to_string(ids.id(v)) + ">" +
-                     std::to_string(ids.id(r.to)) + "@" + std::to_string(bitsOf(r.length)) +
-                     " ";
+            g->forEachLink(static_cast<NodeIndex>(v), [&](const ListEntry& r) {
+                appendNumber(s, r.linkId);
+                s += ':';
+                appendNumber(s, ids.id(v));
+                s += '>';
+                appendNumber(s, ids.id(r.to));
+                s += '@';
+                appendNumber(s, bitsOf(r.length));
+                s += ' ';
+                return true;
+            });
     }
     return s;
 }
@@ -69,8 +88,14 @@ inline std::string snapshot(const Engine& e) {
     const NodeIds& ids = e.network().nodes();
     for (std::size_t v = 0; v < ids.size(); ++v) {
         const std::int32_t n = ids.id(static_cast<NodeIndex>(v));
-        s += " " + std::to_string(e.pi(n, 1)) + "/" + std::to_string(e.pv(n, 1)) + "/" +
-             std::to_string(e.pi(n, -1)) + "/" + std::to_string(e.pi(n, 0));
+        s += ' ';
+        appendNumber(s, e.pi(n, 1));
+        s += '/';
+        s += std::to_string(e.pv(n, 1));
+        s += '/';
+        appendNumber(s, e.pi(n, -1));
+        s += '/';
+        appendNumber(s, e.pi(n, 0));
     }
     return s + " via " + std::to_string(e.pi(0, 0)) + " " + std::to_string(e.pv(0, 0));
 }
