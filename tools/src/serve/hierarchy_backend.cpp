@@ -6,6 +6,8 @@
 namespace serve {
 namespace {
 
+constexpr std::int32_t kRouteRoom = 4096;
+
 [[noreturn]] void failed(const char* what) {
     throw std::runtime_error(std::string("the hierarchy could not answer the ") + what + ": " +
                              viapath_last_error());
@@ -14,10 +16,14 @@ namespace {
 }  // namespace
 
 bool HierarchyBackend::route(std::int32_t from, std::int32_t to, Path& out) {
+    // Room for most routes at once: asking for the size first would cost a
+    // whole query of its own.
     std::int32_t count = 0;
     double length = 0;
-    int status =
-        viapath_hierarchy_route(hierarchy_, from, to, &length, nullptr, nullptr, 0, &count);
+    out.nodes.resize(kRouteRoom);
+    out.links.resize(kRouteRoom);
+    int status = viapath_hierarchy_route(hierarchy_, from, to, &length, out.nodes.data(),
+                                         out.links.data(), kRouteRoom, &count);
     if (status == VIAPATH_OK && count == 0) return false;
     if (status == VIAPATH_MORE_ROOM) {
         out.nodes.resize(static_cast<std::size_t>(count));
