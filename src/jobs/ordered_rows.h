@@ -72,7 +72,7 @@ public:
                 slot.ready = false;
                 delivered_ = r + 1;
             }
-            freeCv_.notify_all();
+            slot.freed.notify_all();
             sink.rowWritten(r + 1);
         }
         return RowsOutcome::kComplete;
@@ -84,7 +84,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
         }
-        freeCv_.notify_all();
+        for (Slot& s : slots_) s.freed.notify_all();
         for (std::thread& t : threads_) t.join();
         threads_.clear();
     }
@@ -97,6 +97,9 @@ private:
     struct Slot {
         std::vector<Cell> cells;
         bool ready = false;
+        // Its row was delivered, or stop: wakes only the helper whose next
+        // row goes here, not every helper waiting for room.
+        std::condition_variable freed;
     };
 
     void compute(Worker& w) {
@@ -106,7 +109,8 @@ private:
                 std::unique_lock<std::mutex> lock(mutex_);
                 if (stop_ || next_ >= rows_) return;
                 r = next_++;
-                freeCv_.wait(lock, [&] { return stop_ || r < delivered_ + slots_.size(); });
+                slots_[r % slots_.size()].freed.wait(
+                    lock, [&] { return stop_ || r < delivered_ + slots_.size(); });
                 if (stop_) return;
             }
             Slot& slot = slots_[r % slots_.size()];
@@ -125,7 +129,6 @@ private:
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable readyCv_;  // a slot became ready
-    std::condition_variable freeCv_;   // a row was delivered, or stop
     std::size_t next_ = 0;             // next row to compute
     std::size_t delivered_ = 0;        // rows handed to the sink
     bool stop_ = false;
