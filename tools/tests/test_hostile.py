@@ -242,7 +242,8 @@ def check_crafted_duplicates(tmp):
     # Both ends of each link uniform over the 32-bit node ids, from one draw of random bytes.
     ends = struct.unpack("<%di" % (2 * CRAFTED_LINKS), rng.randbytes(8 * CRAFTED_LINKS))
     randomly = write_topo(os.path.join(tmp, "random.topo"),
-                          [(k, ends[2 * k - 2], ends[2 * k - 1], 1.0, 1) for k in range(1, CRAFTED_LINKS + 1)])
+                          [(k, ends[2 * k - 2], ends[2 * k - 1], 1.0, 1)
+                           for k in range(1, CRAFTED_LINKS + 1)])
     ratio = fastest("info", crafted) / fastest("info", randomly)
     print("info: crafted / random time = %.2f" % ratio)
     check(ratio < 4, "crafted link keys take %.1f times as long as random ones" % ratio)

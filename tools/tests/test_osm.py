@@ -201,7 +201,8 @@ def check_links(extract, topo, osm_of, link_ways, records, name, profile):
         refs = extract.way_nodes[way]
         run_ = along(refs, osm_of[a], osm_of[b], shapes[link_id], extract.nodes)
         points = [extract.nodes[r] for r in run_]
-        if not points or not close(extract.length_along(run_), length, 1e-9) or points != shapes[link_id]:
+        if (not points or not close(extract.length_along(run_), length, 1e-9)
+                or points != shapes[link_id]):
             bad += 1
     check(bad == 0, "%s %s: %d links differ from their ways" % (name, profile, bad))
 
