@@ -1,9 +1,11 @@
 """convert: the real networks and small fixtures in every accepted form
 round-trip (convert, then info and the records match the source)."""
 import gzip
+import itertools
 import lzma
 import os
 import shutil
+import struct
 import subprocess
 
 from support import *
@@ -53,12 +55,15 @@ def check_ny(tmp):
     check(info["records"] == len(edge_lines) == info["two_way"], "NY: one two-way record per edge")
     check(info["nodes"] == len(set(ends)), "NY: node count")
     check(not info["damaged"] and info["duplicate_links"] == 0, "NY: clean")
-    _, _, records = read_topo(out)
+    # Every record after the header, byte for byte: link id k, the edge's nodes,
+    # its hashed length, two-way; the first wrong one is looked for only on a failure.
     expected = list(zip(range(1, len(us) + 1), us, vs, map(float, pace_lengths(us, vs)),
-                        [0] * len(us)))
-    bad = [r for r, e in zip(records, expected) if r != e] if records != expected else []
-    check(not bad and len(records) == len(expected),
-          "NY: ids, nodes and hashed lengths of every edge (first wrong: %s)" % bad[:1])
+                        itertools.repeat(0)))
+    with open(out, "rb") as f:
+        same = f.read()[8:] == b"".join(itertools.starmap(struct.Struct("<iiidi").pack, expected))
+    bad = [] if same else [r for r, e in itertools.zip_longest(read_topo(out)[2], expected)
+                           if r != e]
+    check(same, "NY: ids, nodes and hashed lengths of every edge (first wrong: %s)" % bad[:1])
     # The same bytes from standard input and from a gzip copy.
     for name, args, stdin in [("stdin", ["-"], raw),
                               ("stdin xz", ["-"], open(src, "rb").read()),
