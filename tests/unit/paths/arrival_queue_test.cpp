@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <queue>
 #include <random>
 #include <set>
 #include <utility>
@@ -33,7 +34,10 @@ void checkAgainstModel(ArrivalQueueMemory& memory, const QueueCase& c, std::uint
                        std::size_t pushes) {
     std::mt19937 random(seed);
     ArrivalQueue queue = memory.open(c.typicalArcLength);
-    std::set<std::pair<float, std::uint32_t>> model;  // (distance, arrival)
+    // (distance, arrival), smallest on top: arrivals are unique, so the heap
+    // pops in the one sorted order.
+    using Arrival = std::pair<float, std::uint32_t>;
+    std::priority_queue<Arrival, std::vector<Arrival>, std::greater<Arrival>> model;
     std::vector<NodeIndex> nodeOf;
     float last = 0.0f;
     std::size_t popped = 0;
@@ -48,8 +52,8 @@ void checkAgainstModel(ArrivalQueueMemory& memory, const QueueCase& c, std::uint
         }
         if (model.empty()) continue;
         ASSERT_FALSE(queue.empty()) << c.name;
-        const auto expected = *model.begin();
-        model.erase(model.begin());
+        const Arrival expected = model.top();
+        model.pop();
         if (queue.likelyNextCount() > 0) {
             EXPECT_EQ(queue.likelyNext(0), nodeOf[expected.second]) << c.name << " pop " << popped;
         }
