@@ -34,11 +34,13 @@ bool HierarchyBackend::route(std::int32_t from, std::int32_t to, Path& out) {
     if (status != VIAPATH_OK || count < 1) failed("route");
     out.nodes.resize(static_cast<std::size_t>(count));
     out.links.resize(static_cast<std::size_t>(count) - 1);
-    // Every part of a shortest route is one: the weight at each node is the
-    // hierarchy's distance to it.
+    // Every part of a shortest route is one, and the hierarchy's exact sums
+    // along its route are its distances: one more query instead of a backward
+    // search from every node of the route.
     out.weights.resize(out.nodes.size());
-    if (viapath_hierarchy_one_to_many(hierarchy_, from, out.nodes.data(), count,
-                                      out.weights.data()) != VIAPATH_OK)
+    if (viapath_hierarchy_route_distances(hierarchy_, from, to, out.weights.data(), count,
+                                          &count) != VIAPATH_OK ||
+        static_cast<std::size_t>(count) != out.nodes.size())
         failed("distances along a route");
     out.weight = length;
     return true;

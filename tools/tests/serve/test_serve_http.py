@@ -416,16 +416,23 @@ def check_hierarchy(topo, directory):
     pairs = [(rng.choice(ids), rng.choice(ids)) for _ in range(12)]
     for (a, b), (st, tool) in zip(pairs, tool_routes(topo, pairs, directory,
                                                       "--search", "hierarchy")):
-        status, body = server.get("/route/v1/car/%s?annotations=nodes&alternatives=1" %
+        status, body = server.get("/route/v1/car/%s?annotations=true&alternatives=1" %
                                   coords_text([WHERE[a], WHERE[b]]))
         if st != 0:
             check(body["code"] == "NoRoute", "hierarchy %d->%d: NoRoute" % (a, b))
             continue
         tried += 1
         r = body["routes"][0]
-        check(r["legs"][0]["annotation"]["nodes"] == tool["nodes"] and
+        nodes = r["legs"][0]["annotation"]["nodes"]
+        check(nodes == tool["nodes"] and
               f32(r["distance"]) == f32(tool["length"]), "hierarchy %d->%d as route" % (a, b))
         check(walk_length(tool["nodes"]) is not None, "hierarchy %d->%d joined" % (a, b))
+        # A shortest route travels the shortest arc of every step.
+        steps = r["legs"][0]["annotation"]["distance"]
+        arcs = [ARC_LENGTH.get(step) for step in zip(nodes, nodes[1:])]
+        check(len(steps) == len(arcs) and all(x is not None and abs(s - x) < 0.01
+                                              for s, x in zip(steps, arcs)),
+              "hierarchy %d->%d: step distances are the arcs' %s" % (a, b, steps[:3]))
     check(tried >= 5, "hierarchy routes checked (%d)" % tried)
     pts = [WHERE[n] for n in ids[:6]]
     status, body = server.get("/table/v1/car/%s?annotations=distance" % coords_text(pts))
