@@ -104,6 +104,11 @@ class BuildWithLibrary(build_py):
             shutil.copyfile(licence, os.path.join(package, "LICENSE"))
         else:
             print("viapath: warning: no LICENSE beside the source tree's CMakeLists.txt")
+        # The build folder outlives a build: a library an earlier one bundled
+        # would otherwise go into this package too, bundled or not.
+        for name in os.listdir(package):
+            if name.startswith("libviapath.so") or name.endswith(".dll"):
+                os.remove(os.path.join(package, name))
         library = library_to_bundle()
         if library:
             target = os.path.join(package, _bundled_name(library))
