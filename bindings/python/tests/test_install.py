@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 import pytest
 
@@ -20,29 +21,95 @@ ROUTE = ("import viapath; lib = viapath.Library(); lib.add_link(10, 1, 2, 1.0); 
          "lib.add_link(11, 2, 3, 2.0); print(viapath.find_library(), lib.route(1, 3))")
 
 
-def pip_install(tmp_path, target, bundle=None):
-    """Installs a copy of the package that lies outside any source tree."""
-    source = tmp_path / "src" / "bindings" / "python"
-    if not source.exists():
-        shutil.copytree(PACKAGE, source, ignore=shutil.ignore_patterns("tests", "build", "*.egg-info",
-                                                                       "__pycache__"))
-        for name in ("CMakeLists.txt", "LICENSE"):
-            shutil.copyfile(os.path.join(TREE, name), tmp_path / "src" / name)
-    return pip_install_from(source, target, {"VIAPATH_BUNDLE_LIBRARY": bundle} if bundle else {})
+def copy_outside_the_tree(root):
+    """A copy of the package that lies outside any source tree."""
+    source = root / "src" / "bindings" / "python"
+    shutil.copytree(PACKAGE, source, ignore=shutil.ignore_patterns("tests", "build", "*.egg-info",
+                                                                   "__pycache__"))
+    for name in ("CMakeLists.txt", "LICENSE"):
+        shutil.copyfile(os.path.join(TREE, name), root / "src" / name)
+    return source
+
+
+class PipInstall:
+    """pip install of source into target, running; site() waits for it."""
+
+    def __init__(self, source, target, settings):
+        env = dict(os.environ, PIP_DISABLE_PIP_VERSION_CHECK="1", PIP_NO_INPUT="1",
+                   CMAKE_BUILD_PARALLEL_LEVEL="2")
+        for name in ("VIAPATH_BUNDLE_LIBRARY", "VIAPATH_BUILD_DIR"):
+            env.pop(name, None)
+        env.update(settings)
+        self.target = target
+        # A file, not a pipe: installs run side by side and none may block on its output.
+        self.log = tempfile.TemporaryFile("w+")
+        # --no-compile: the checks import the package from its sources.
+        self.process = subprocess.Popen(
+            [sys.executable, "-m", "pip", "install", "-q", "--no-build-isolation", "--no-index",
+             "--no-deps", "--no-compile", "--no-cache-dir", "--target", str(target), str(source)],
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT, env=env)
+
+    def site(self):
+        try:
+            returncode = self.process.wait(timeout=300)
+        finally:
+            self.stop()
+        self.log.seek(0)
+        output = self.log.read()
+        self.log.close()
+        if returncode != 0 and "No module named pip" in output:
+            pytest.skip("this Python has no pip (python3-pip)")
+        assert returncode == 0, output
+        return self.target
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
 
 
 def pip_install_from(source, target, settings):
-    env = dict(os.environ, PIP_DISABLE_PIP_VERSION_CHECK="1", CMAKE_BUILD_PARALLEL_LEVEL="2")
-    for name in ("VIAPATH_BUNDLE_LIBRARY", "VIAPATH_BUILD_DIR"):
-        env.pop(name, None)
-    env.update(settings)
-    done = subprocess.run([sys.executable, "-m", "pip", "install", "-q", "--no-build-isolation",
-                           "--no-index", "--no-deps", "--target", str(target), str(source)],
-                          capture_output=True, text=True, env=env, timeout=300)
-    if done.returncode != 0 and "No module named pip" in done.stderr:
-        pytest.skip("this Python has no pip (python3-pip)")
-    assert done.returncode == 0, done.stderr
-    return target
+    return PipInstall(source, target, settings).site()
+
+
+def tree_build_settings():
+    """How pip install in the source tree finds the library's build (None: no CMake build)."""
+    build = os.path.dirname(os.path.realpath(viapath.find_library()))
+    if not os.path.isfile(os.path.join(build, "CMakeCache.txt")):
+        return None
+    # build/linux is the default; any other build directory is named.
+    return {} if build == os.path.join(TREE, "build", "linux") else {"VIAPATH_BUILD_DIR": build}
+
+
+def installs_package(kind):
+    """Marks a test that checks the install of `kind` (see the installs fixture)."""
+    def mark(test):
+        test.installs_package = kind
+        return test
+    return mark
+
+
+@pytest.fixture(scope="module", autouse=True)
+def installs(request, tmp_path_factory):
+    """The pip installs the selected tests check, all started at once: they are
+    independent, so the module waits for the slowest rather than their sum.
+    Each has a folder of its own (pip builds inside its source)."""
+    kinds = {getattr(item.function, "installs_package", None) for item in request.session.items
+             if item.module is request.module} - {None}
+    started = {}
+    for kind in sorted(kinds):
+        root = tmp_path_factory.mktemp(kind)
+        if kind == "tree":
+            settings = tree_build_settings()
+            if settings is not None:
+                started[kind] = PipInstall(PACKAGE, root / "site", settings)
+        else:
+            bundle = os.path.abspath(viapath.find_library()) if kind == "bundled" else None
+            started[kind] = PipInstall(copy_outside_the_tree(root), root / "site",
+                                       {"VIAPATH_BUNDLE_LIBRARY": bundle} if bundle else {})
+    yield started
+    for install in started.values():
+        install.stop()
 
 
 def run_elsewhere(tmp_path, site, code, library=None):
@@ -58,9 +125,10 @@ def run_elsewhere(tmp_path, site, code, library=None):
                           text=True, timeout=60)
 
 
-def test_installed_package_with_bundled_library(tmp_path):
+@installs_package("bundled")
+def test_installed_package_with_bundled_library(installs, tmp_path):
     library = os.path.abspath(viapath.find_library())
-    site = pip_install(tmp_path, tmp_path / "site", bundle=library)
+    site = installs["bundled"].site()
     found = assert_routes_with_bundled_library(tmp_path, site)
     assert open(found, "rb").read() == open(library, "rb").read()
     metadata = open(next(site.glob("viapath-*.dist-info")) / "METADATA").read()
@@ -70,8 +138,9 @@ def test_installed_package_with_bundled_library(tmp_path):
     assert open(site / "viapath" / "LICENSE").read() == open(os.path.join(TREE, "LICENSE")).read()
 
 
-def test_installed_package_without_a_library(tmp_path):
-    site = pip_install(tmp_path, tmp_path / "site")
+@installs_package("none")
+def test_installed_package_without_a_library(installs, tmp_path):
+    site = installs["none"].site()
     assert not [p for p in (site / "viapath").iterdir() if "viapath" in p.name and "." in p.name
                 and not p.name.endswith(".py")]
     done = run_elsewhere(tmp_path, site, ROUTE, library=os.path.abspath(viapath.find_library()))
@@ -108,16 +177,13 @@ def assert_routes_with_bundled_library(tmp_path, site):
     return found
 
 
-def test_installed_from_the_source_tree_bundles_its_build(tmp_path):
+@installs_package("tree")
+def test_installed_from_the_source_tree_bundles_its_build(installs, tmp_path):
     """pip install ./bindings/python, as the README says, after the CMake build."""
     library = os.path.realpath(viapath.find_library())
-    build = os.path.dirname(library)
-    if not os.path.isfile(os.path.join(build, "CMakeCache.txt")):
+    if "tree" not in installs:
         pytest.skip("the library under test is not in a CMake build directory")
-    # build/linux is the default; any other build directory is named.
-    default = os.path.join(TREE, "build", "linux")
-    settings = {} if build == default else {"VIAPATH_BUILD_DIR": build}
-    site = pip_install_from(PACKAGE, tmp_path / "site", settings)
+    site = installs["tree"].site()
     found = assert_routes_with_bundled_library(tmp_path, site)
     assert open(found, "rb").read() == open(library, "rb").read()
     assert "Root-Is-Purelib: false" in open(next(site.glob("viapath-*.dist-info")) / "WHEEL").read()
