@@ -19,6 +19,22 @@ if viapath.Network()._hierarchy_calls is None:
 THREADS = 8
 
 
+class CountingCondition(threading.Condition):
+    """A condition that counts the threads parked in wait(): a thread that is
+    counted there goes on only when it is notified."""
+
+    def __init__(self):
+        super().__init__(threading.Lock())
+        self.parked = 0
+
+    def wait(self, timeout=None):
+        self.parked += 1  # under the condition's lock, like the decrement
+        try:
+            return super().wait(timeout)
+        finally:
+            self.parked -= 1
+
+
 def until(condition):
     deadline = time.monotonic() + WAIT
     while not condition():
@@ -70,6 +86,7 @@ def test_threads_query_one_hierarchy_at_once(prepared):
 def test_readers_share_the_lock_and_a_change_waits_for_them(prepared):
     net, _, _, _ = prepared
     lock = net._lock
+    lock._guard = guard = CountingCondition()  # nothing holds it yet
     held, release = threading.Event(), threading.Event()
     second_reader, writer_in, late_reader = (threading.Event() for _ in range(3))
     order = []
@@ -102,11 +119,15 @@ def test_readers_share_the_lock_and_a_change_waits_for_them(prepared):
     assert second_reader.wait(WAIT), "a second reader waited for the first"
     threads.append(threading.Thread(target=writer))
     threads[-1].start()
-    until(lambda: lock._writers_waiting == 1)  # it waits, rather than not being there yet
-    assert not writer_in.wait(0.2), "the writer went in beside a reader"
+    # Each one parked in the lock's wait (or wrongly in): only a release of
+    # the lock, which the first reader holds until told, could let it on.
+    until(lambda: guard.parked == 1 or writer_in.is_set())
+    assert not writer_in.is_set(), "the writer went in beside a reader"
+    assert lock._writers_waiting == 1
     threads.append(threading.Thread(target=late))
     threads[-1].start()
-    assert not late_reader.wait(0.2), "a reader overtook the waiting writer"
+    until(lambda: guard.parked == 2 or late_reader.is_set())
+    assert not late_reader.is_set(), "a reader overtook the waiting writer"
     release.set()
     for t in threads:
         t.join(WAIT)

@@ -6,11 +6,13 @@ import shutil
 import struct
 import sys
 import threading
+import time
 
 import pytest
 
 import networks
 import viapath
+from together import WAIT
 
 LINKS = networks.random_links(31, nodes=40, links=150)
 NODES = networks.nodes_of(LINKS)
@@ -157,9 +159,15 @@ def test_another_thread_waits_for_the_export(lib, tmp_path):
     waiter.start()
 
     def progress(done, total):
-        started.set()
-        waiter.join(0.01)  # it cannot get in while the export runs
-        assert not answers
+        if not started.is_set():
+            started.set()
+            # Until it waits on the lock (or wrongly got in); in there, only the
+            # export's release lets it go on.
+            deadline = time.monotonic() + WAIT
+            while lib._lock._writers_waiting == 0 and not answers:
+                assert time.monotonic() < deadline, "the other thread never waited for the lock"
+                time.sleep(0.001)
+        assert not answers, "another thread got in while the export ran"
 
     lib.save_table(tmp_path / "t.stp", 1, progress=progress)
     waiter.join()
