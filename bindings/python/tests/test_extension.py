@@ -105,10 +105,11 @@ def test_matrix_releases_the_gil(lib):
     sources = list(range(1, 33))
     quiet = time.perf_counter()
     lib.matrix(sources, targets, threads=1)
-    # Sized from that first call to last some 0.3 s, so that the calls below
-    # are seldom repeated.
-    sources *= max(1, min(128, math.ceil(0.3 / (time.perf_counter() - quiet))))
-    while True:  # enough work for a call of at least 0.2 s
+    # Sized from that first call to last some 0.12 s, so that the calls below
+    # are seldom repeated. The call must last: its middle half, 40 ms at the
+    # least, holds some 35 ticks when the GIL is free and none when it is held.
+    sources *= max(1, min(128, math.ceil(0.12 / (time.perf_counter() - quiet))))
+    while True:  # enough work for a call of at least 0.08 s
         ticker = threading.Thread(target=tick, daemon=True)
         ticker.start()
         try:
@@ -118,7 +119,7 @@ def test_matrix_releases_the_gil(lib):
         finally:
             stop.set()
             ticker.join()
-        if t1 - t0 >= 0.2 or len(sources) > 4000:
+        if t1 - t0 >= 0.08 or len(sources) > 4000:
             break
         sources, stamps[:] = sources * 2, []
         stop.clear()

@@ -123,42 +123,57 @@ def grid(lib, side):
 def test_fork_while_another_thread_is_inside_matrix():
     lib = viapath.Library()
     nodes = grid(lib, 120)
-    # A call of some 0.2 s: long enough to fork inside it, short enough for the join.
-    sources, targets = list(range(1, nodes + 1, 30)), list(range(1, nodes + 1, 50))
+    # Calls of some 0.03 s, one after another: the child tells whether the
+    # fork fell inside one (its copy of the counters is the moment of the
+    # fork), and the parent forks again when it fell between two.
+    sources, targets = list(range(1, nodes + 1, 300)), list(range(1, nodes + 1, 50))
     inside, done = threading.Event(), threading.Event()
+    calls = [0, 0]  # started, finished
 
     def busy():
         inside.set()
         while not done.is_set():
+            calls[0] += 1
             lib.matrix(sources, targets, threads=1)
+            calls[1] += 1
 
     worker = threading.Thread(target=busy, daemon=True)
     worker.start()
     inside.wait()
-    # Fork while the worker holds the object's lock, inside the library.
-    deadline = time.monotonic() + 10
-    while not lib._lock.held():
-        assert time.monotonic() < deadline, "the worker never held the lock"
-        time.sleep(0.001)
-    pid = os.fork()
-    if pid == 0:  # the child: only this thread; every call must work
-        code = 1
-        try:
-            lib.add_link(10 ** 6, 1, 10 ** 6, 1.0)
-            cells = lib.matrix([1], [10 ** 6, 2])
-            code = 0 if float(cells[0][0]) == 1.0 and lib.route(1, 10 ** 6) == [1, 10 ** 6] else 2
-        finally:
-            os._exit(code)
+    status, between = None, 0
+    while between < 20:
+        # Fork while the worker holds the object's lock, inside the library.
+        deadline = time.monotonic() + 10
+        while not lib._lock.held():
+            assert time.monotonic() < deadline, "the worker never held the lock"
+            time.sleep(0.001)
+        pid = os.fork()
+        if pid == 0:  # the child: only this thread; every call must work
+            code = 1
+            try:
+                if calls[0] == calls[1]:
+                    os._exit(3)  # between two calls: not the case under test
+                lib.add_link(10 ** 6, 1, 10 ** 6, 1.0)
+                cells = lib.matrix([1], [10 ** 6, 2])
+                routed = lib.route(1, 10 ** 6) == [1, 10 ** 6]
+                code = 0 if float(cells[0][0]) == 1.0 and routed else 2
+            finally:
+                os._exit(code)
+        status = None
+        deadline = time.monotonic() + 30
+        while status is None and time.monotonic() < deadline:
+            finished, code = os.waitpid(pid, os.WNOHANG)
+            status = code if finished else None
+            time.sleep(0.001)
+        if status is None:
+            os.kill(pid, 9)
+            os.waitpid(pid, 0)
+            break
+        if not (os.WIFEXITED(status) and os.WEXITSTATUS(status) == 3):
+            break
+        between += 1
     done.set()
-    status = None
-    deadline = time.monotonic() + 30
-    while status is None and time.monotonic() < deadline:
-        finished, code = os.waitpid(pid, os.WNOHANG)
-        status = code if finished else None
-        time.sleep(0.01)
-    if status is None:
-        os.kill(pid, 9)
-        os.waitpid(pid, 0)
     worker.join(60)
     assert status is not None, "the child hung"
+    assert between < 20, "no fork fell inside a call"
     assert os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status
