@@ -32,6 +32,31 @@ std::int64_t repeats(std::vector<T>& values) {
     return n;
 }
 
+// Node and link ids mostly lie close together: one bit for each id of their
+// range leaves the same sorted distinct ids in linear time. A range sparser
+// than 64 ids a value is sorted instead, so the bits never outweigh the ids.
+std::int64_t repeats(std::vector<std::int32_t>& values) {
+    if (values.empty()) return 0;
+    const auto range = std::minmax_element(values.begin(), values.end());
+    const std::int64_t low = *range.first;
+    const std::uint64_t span = static_cast<std::uint64_t>(*range.second - low) + 1;
+    if (span / 64 > values.size()) return repeats<std::int32_t>(values);
+    std::vector<std::uint64_t> bits(static_cast<std::size_t>((span + 63) / 64));
+    for (const std::int32_t v : values) {
+        const std::uint64_t at = static_cast<std::uint64_t>(v - low);
+        bits[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+    std::size_t distinct = 0;
+    for (std::size_t w = 0; w < bits.size(); ++w)
+        for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+            values[distinct++] =
+                static_cast<std::int32_t>(low + static_cast<std::int64_t>(w * 64) +
+                                          __builtin_ctzll(word));
+    const std::int64_t n = static_cast<std::int64_t>(values.size() - distinct);
+    values.resize(distinct);
+    return n;
+}
+
 class FileCloser {
 public:
     explicit FileCloser(std::FILE* f) : f_(f) {}
