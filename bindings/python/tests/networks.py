@@ -26,6 +26,21 @@ def build(lib, links):
     return lib
 
 
+def add_big(lib, tails, heads, lengths, direction):
+    """A large network in one add_links call, links numbered from 1: as numpy
+    arrays where there is numpy, which the package checks a whole array at a
+    time (a list it checks one value at a time)."""
+    ids, directions = range(1, len(tails) + 1), [direction] * len(tails)
+    try:
+        import numpy
+    except ImportError:
+        lib.add_links(ids, tails, heads, lengths, directions)
+        return
+    lib.add_links(*(numpy.asarray(v, dtype=numpy.int32) for v in (ids, tails, heads)),
+                  numpy.asarray(lengths, dtype=numpy.float64),
+                  numpy.asarray(directions, dtype=numpy.int32))
+
+
 def dijkstra(links, source):
     """An independent shortest-path search: {node: distance} of reached nodes."""
     arcs = {}

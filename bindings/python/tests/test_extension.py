@@ -90,8 +90,8 @@ def test_matrix_releases_the_gil(lib):
             n = r * side + c + 1
             for m in ([n + 1] if c + 1 < side else []) + ([n + side] if r + 1 < side else []):
                 tails.append(n), heads.append(m)
-    lib.add_links(range(1, len(tails) + 1), tails, heads,
-                  [1.0 + (n * 7 + m) % 5 for n, m in zip(tails, heads)], viapath.BOTH_WAYS)
+    networks.add_big(lib, tails, heads, [1.0 + (n * 7 + m) % 5 for n, m in zip(tails, heads)],
+                     viapath.BOTH_WAYS)
     targets = list(range(1, side * side + 1, 37))
     stamps, stop = [], threading.Event()
 

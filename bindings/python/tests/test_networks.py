@@ -107,15 +107,15 @@ def test_add_links_with_one_direction_and_its_refusals():
 
 
 def grid(lib, side):
-    ids, tails, heads, lengths = [], [], [], []
+    tails, heads, lengths = [], [], []
     rnd = random.Random(side)
     for r in range(side):
         for c in range(side):
             n = r * side + c + 1
             for m in ([n + 1] if c + 1 < side else []) + ([n + side] if r + 1 < side else []):
-                ids.append(len(ids) + 1), tails.append(n), heads.append(m)
+                tails.append(n), heads.append(m)
                 lengths.append(float(rnd.randint(1, 9)))
-    lib.add_links(ids, tails, heads, lengths, viapath.BOTH_WAYS)
+    networks.add_big(lib, tails, heads, lengths, viapath.BOTH_WAYS)
     return side * side
 
 
