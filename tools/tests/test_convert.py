@@ -101,6 +101,11 @@ def check_compressed_fixture(tmp):
     text = "c tiny\np sp 3 2\na 1 2 4\na 2 3 5\n"
     plain = os.path.join(tmp, "tiny.topo")
     run_json("convert", write(os.path.join(tmp, "tiny.gr"), text), plain)
+    # Any white space separates words, and lines of it alone are blank.
+    spaced = os.path.join(tmp, "spaced.topo")
+    spaced_text = "c\ttiny\n \t\f\n\fp sp 3\t2\r\na\t1 \v2\f4\r\n a 2\t\t3 5 \n"
+    run_json("convert", write(os.path.join(tmp, "spaced.gr"), spaced_text), spaced)
+    check(open(spaced, "rb").read() == open(plain, "rb").read(), "tabs, form feeds, CRs as spaces")
     for suffix, pack in [(".xz", lzma.compress), (".gz", gzip.compress)]:
         out = os.path.join(tmp, "tiny%s.topo" % suffix)
         status, _, err = run("convert", write(os.path.join(tmp, "tiny.gr" + suffix), pack(text.encode())), out)

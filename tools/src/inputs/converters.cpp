@@ -12,24 +12,29 @@
 namespace tool {
 namespace {
 
-std::vector<std::string> splitWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
+// isspace in the "C" locale, which the tool never leaves, without a call a character.
+bool space(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+
+// The words of `line` into `words`, whose strings keep their room from line to line.
+void splitWords(const std::string& line, std::vector<std::string>& words) {
+    std::size_t count = 0, i = 0;
     while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && space(line[i])) ++i;
         std::size_t j = i;
-        while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
-        if (j > i) words.push_back(line.substr(i, j - i));
+        while (j < line.size() && !space(line[j])) ++j;
+        if (j > i) {
+            if (count == words.size()) words.emplace_back();
+            words[count++].assign(line, i, j - i);
+        }
         i = j;
     }
-    return words;
+    words.resize(count);
 }
 
-std::string trim(const std::string& s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-    return s.substr(a, b - a);
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    splitWords(line, words);
+    return words;
 }
 
 std::string lowerCase(std::string s) {
@@ -37,7 +42,7 @@ std::string lowerCase(std::string s) {
     return s;
 }
 
-bool blank(const std::string& line) { return trim(line).empty(); }
+bool blank(const std::string& line) { return std::all_of(line.begin(), line.end(), space); }
 bool comment(const std::string& line) {
     return !line.empty() && line[0] == 'c' &&
            (line.size() == 1 || std::isspace(static_cast<unsigned char>(line[1])));
@@ -121,10 +126,11 @@ void readDeclaredItems(TextInput& in, std::string line, Conversion& c, const cha
     // text), not by the count it claims.
     const std::int64_t room = in.textBytes() >= 0 ? in.textBytes() / 4 + 1 : std::int64_t{1} << 16;
     c.links.reserve(static_cast<std::size_t>(std::min(h.items, room)));
+    std::vector<std::string> w;
     while (in.readLine(line)) {
         if (blank(line) || comment(line)) continue;
         const std::int64_t ln = in.lineNumber();
-        const std::vector<std::string> w = splitWords(line);
+        splitWords(line, w);
         if (w[0] == "p") badLine(ln, "a second p line");
         checkShape(ln, w);
         if (static_cast<std::int64_t>(c.links.size()) >= h.items)
