@@ -40,7 +40,11 @@ def client():
     os.environ.setdefault("VIAPATH_LIBRARY", os.path.abspath(viapath.find_library()))
     # Forked from one server that has imported distributed and numpy, rather
     # than three interpreters importing them each: still three processes.
-    with dask.config.set({"distributed.worker.multiprocessing-method": "forkserver"}), \
+    # No statistical profiling of the tasks: a thread sampling each worker
+    # every 10 ms, a cost and no check.
+    settings = {"distributed.worker.multiprocessing-method": "forkserver",
+                "distributed.worker.profile.enabled": False}
+    with dask.config.set(settings), \
             distributed.LocalCluster(n_workers=3, threads_per_worker=1, processes=True,
                                      dashboard_address=":0", silence_logs=40) as cluster:
         with distributed.Client(cluster) as c:
