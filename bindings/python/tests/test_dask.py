@@ -1,8 +1,10 @@
 """The matrix on a cluster of three worker processes against the one-machine
 matrix and an independent search, cell for cell."""
 import functools
+import importlib.util
 import json
 import math
+import multiprocessing.forkserver
 import os
 import shutil
 import sys
@@ -13,6 +15,20 @@ import pytest
 import networks
 import viapath
 
+
+def start_the_fork_server():
+    """Starts the server the cluster's workers are forked from, now: its imports
+    of distributed and numpy then run beside this process's own, not after."""
+    # The workers are new processes: they find the package and the library as we
+    # do. The server and so every worker takes this environment as it starts.
+    os.environ["PYTHONPATH"] = os.pathsep.join([os.path.dirname(viapath.__path__[0])] + sys.path)
+    os.environ.setdefault("VIAPATH_LIBRARY", os.path.abspath(viapath.find_library()))
+    multiprocessing.forkserver.set_forkserver_preload(["distributed", "numpy", "viapath.dask"])
+    multiprocessing.forkserver.ensure_running()
+
+
+if all(importlib.util.find_spec(name) for name in ("numpy", "distributed")):
+    start_the_fork_server()
 numpy = pytest.importorskip("numpy", reason="numpy is not installed (python3-numpy)")
 distributed = pytest.importorskip("distributed", reason="dask's distributed cannot be imported "
                                   "(python3-distributed)")
@@ -35,9 +51,6 @@ def expected_matrix(sources, targets):
 
 @pytest.fixture(scope="module")
 def client():
-    # The workers are new processes: they find the package and the library as we do.
-    os.environ["PYTHONPATH"] = os.pathsep.join([os.path.dirname(viapath.__path__[0])] + sys.path)
-    os.environ.setdefault("VIAPATH_LIBRARY", os.path.abspath(viapath.find_library()))
     # Forked from one server that has imported distributed and numpy, rather
     # than three interpreters importing them each: still three processes.
     # No statistical profiling of the tasks: a thread sampling each worker
