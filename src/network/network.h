@@ -100,10 +100,18 @@ void Network::forEachReverseLink(NodeIndex v, Visit visit) const {
         forward_.forEachLink(v, visit);
         return;
     }
-    std::vector<NodeIndex> seen;  // the targets so far, for each entry's rank among its kind
+    // Each entry's rank among the earlier entries to the same node, counted
+    // over the list again: no allocation, and the same cost as a list of them.
+    std::size_t position = 0;
     reverse_.forEachLink(v, [&](const ListEntry& e) {
-        const auto rank = static_cast<std::size_t>(std::count(seen.begin(), seen.end(), e.to));
-        seen.push_back(e.to);
+        std::size_t rank = 0;
+        std::size_t before = 0;
+        reverse_.forEachLink(v, [&](const ListEntry& r) {
+            if (before++ == position) return false;
+            rank += r.to == e.to;
+            return true;
+        });
+        ++position;
         std::size_t k = 0;
         std::int32_t id = kNoLinkId;
         forward_.forEachLink(e.to, [&](const ListEntry& f) {

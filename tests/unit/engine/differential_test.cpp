@@ -186,6 +186,7 @@ std::string runNetwork(unsigned long seed) {
     };
 
     const int count = source.operationCount();
+    std::vector<std::int32_t> ids;  // the model's nodes and the absent ones
     for (int i = 0; i < count; ++i) {
         done.push_back(source.next());
         const Op& op = done.back();
@@ -196,10 +197,13 @@ std::string runNetwork(unsigned long seed) {
             out << "result: engine " << got << ", model " << want;
             return fail(out.str());
         }
-        std::vector<std::int32_t> ids = reference::modelNodeIds(model);
-        ids.insert(ids.end(), source.absent().begin(), source.absent().end());
+        const bool inserted = op.kind == Op::kInsLink || op.kind == Op::kLoadFile;
+        if (inserted || i == 0) {  // only insertions add nodes
+            ids = reference::modelNodeIds(model);
+            ids.insert(ids.end(), source.absent().begin(), source.absent().end());
+        }
         std::string d = reference::compareAnswers(engine, model, ids);
-        if (d.empty() && (op.kind == Op::kInsLink || op.kind == Op::kLoadFile)) {
+        if (d.empty() && inserted) {
             d = reference::compareLinkIds(engine, model, ids);
             if (d.empty()) d = reference::compareNetworks(engine, model);
         }

@@ -89,13 +89,16 @@ inline void MemoryFile::write(const std::vector<unsigned char>& bytes) {
         writeBytes(disk_.c_str(), bytes);
         return;
     }
-    bool whole = ::ftruncate(fd_, 0) == 0;
+    // Written over the old content, then cut to the new size: the file's pages
+    // are kept, not freed and taken again on every write.
+    bool whole = true;
     for (std::size_t done = 0; whole && done < bytes.size();) {
         const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
                                    static_cast<off_t>(done));
         whole = n > 0;
         if (whole) done += static_cast<std::size_t>(n);
     }
+    whole = whole && ::ftruncate(fd_, static_cast<off_t>(bytes.size())) == 0;
     if (!whole) {  // a test file that is not what the test wrote
         std::perror("MemoryFile::write");
         std::abort();
