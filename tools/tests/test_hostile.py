@@ -55,6 +55,12 @@ def topo_bytes(records):
 
 # Text inputs that convert must refuse: (name, file name, bytes, words of the message).
 BIG_LINE = b"p sp 3 1\n" + b"a" * (64 << 20)
+# BIG_LINE as lzma.compress(BIG_LINE, preset=0) gives it, kept beside this test (10 KB):
+# compressing 64 MB takes longer than the rest of the refusals together.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "endless_line.gr.xz"), "rb") as f:
+    ENDLESS_XZ = f.read()
+check(lzma.LZMADecompressor().decompress(ENDLESS_XZ, 2 << 20) == BIG_LINE[:2 << 20],
+      "the xz bomb begins as BIG_LINE does")
 BAD_TEXT = [
     ("NUL inside a token", "nul.gr", b"p sp 2 1\na 1\0zz 2 1\n", "NUL"),
     ("hexadecimal length", "hex.gr", b"p sp 2 1\na 1 2 0x10\n", "not a number"),
@@ -63,7 +69,7 @@ BAD_TEXT = [
      "not a number"),
     ("huge claim in a tiny file", "claim.gr", b"p sp 3 2147483647\n", "declares 2147483647"),
     ("huge PACE claim", "claim.pace", b"p tw 3 2147483647\n1 2\n", "declares 2147483647"),
-    ("xz bomb: one endless line", "bomb.gr.xz", lzma.compress(BIG_LINE, preset=0), "longer than 1 MB"),
+    ("xz bomb: one endless line", "bomb.gr.xz", ENDLESS_XZ, "longer than 1 MB"),
     ("gzip bomb: one endless line", "bomb.gr.gz", gzip.compress(BIG_LINE, 1), "longer than 1 MB"),
     ("quote never closed", "open.csv", b'link_id,node_a,node_b,length,direction,name\n1,1,2,3,0,"Main\n', "never closed"),
     ("text after a closing quote", "after.csv", b'link_id,node_a,node_b,length,direction\n1,1,2,"3"x,0\n',
