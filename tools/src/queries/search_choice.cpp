@@ -1,9 +1,11 @@
 #include "queries/search_choice.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "inputs/network_load.h"
+#include "queries/hierarchy_route.h"
 
 namespace tool {
 
@@ -49,44 +51,25 @@ void SearchChoice::choose(const std::string& command, const std::string& topolog
     std::fprintf(stderr, "viapath %s: using the hierarchy %s\n", command.c_str(), file.c_str());
 }
 
-namespace {
-constexpr std::int32_t kRouteRoom = 4096;
-}  // namespace
-
 RouteAnswer hierarchyRoute(viapath_hierarchy* h, const std::string& path, std::int32_t from,
                            std::int32_t to) {
-    RouteAnswer r;
-    r.from = from;
-    r.to = to;
-    // Room for most routes at once: asking for the size first would cost a
-    // whole query of its own.
-    std::int32_t count = 0;
-    double length = 0;
-    r.nodes.resize(kRouteRoom);
-    r.linkIds.resize(kRouteRoom);
-    int status = viapath_hierarchy_route(h, from, to, &length, r.nodes.data(), r.linkIds.data(),
-                                         kRouteRoom, &count);
+    HierarchyRoute found;
+    const int status = askHierarchyRoute(h, from, to, found);
     if (status == VIAPATH_E_NO_NODE) {
         const std::int32_t absent = viapath_has_node(from) ? to : from;
         fail(kNoSuchNode,
              "node " + std::to_string(absent) + " is not in the network; pick a node of " + path);
     }
-    if (status == VIAPATH_OK && count == 0) fail(kUnreachable, unreachedReason(path, from, to));
-    if (status == VIAPATH_MORE_ROOM) {
-        r.nodes.resize(static_cast<std::size_t>(count));
-        r.linkIds.resize(static_cast<std::size_t>(count));
-        status = viapath_hierarchy_route(h, from, to, &length, r.nodes.data(), r.linkIds.data(),
-                                         count, &count);
-    }
     if (status != VIAPATH_OK)
         fail(kFailed, std::string("the hierarchy could not answer: ") + viapath_last_error());
-    r.nodes.resize(static_cast<std::size_t>(count));
-    r.linkIds.resize(static_cast<std::size_t>(count) - 1);
-    std::vector<double> at(r.nodes.size());
-    if (viapath_hierarchy_route_distances(h, from, to, at.data(), count, &count) != VIAPATH_OK)
-        fail(kFailed, std::string("the hierarchy could not answer: ") + viapath_last_error());
-    for (double d : at) r.distances.push_back(static_cast<float>(d));
-    r.length = length;
+    if (found.nodes.empty()) fail(kUnreachable, unreachedReason(path, from, to));
+    RouteAnswer r;
+    r.from = from;
+    r.to = to;
+    r.nodes = std::move(found.nodes);
+    r.linkIds = std::move(found.links);
+    for (double d : found.distances) r.distances.push_back(static_cast<float>(d));
+    r.length = found.length;
     return r;
 }
 

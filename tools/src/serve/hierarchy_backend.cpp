@@ -2,11 +2,12 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "queries/hierarchy_route.h"
 
 namespace serve {
 namespace {
-
-constexpr std::int32_t kRouteRoom = 4096;
 
 [[noreturn]] void failed(const char* what) {
     throw std::runtime_error(std::string("the hierarchy could not answer the ") + what + ": " +
@@ -16,33 +17,16 @@ constexpr std::int32_t kRouteRoom = 4096;
 }  // namespace
 
 bool HierarchyBackend::route(std::int32_t from, std::int32_t to, Path& out) {
-    // Room for most routes at once: asking for the size first would cost a
-    // whole query of its own.
-    std::int32_t count = 0;
-    double length = 0;
-    out.nodes.resize(kRouteRoom);
-    out.links.resize(kRouteRoom);
-    int status = viapath_hierarchy_route(hierarchy_, from, to, &length, out.nodes.data(),
-                                         out.links.data(), kRouteRoom, &count);
-    if (status == VIAPATH_OK && count == 0) return false;
-    if (status == VIAPATH_MORE_ROOM) {
-        out.nodes.resize(static_cast<std::size_t>(count));
-        out.links.resize(static_cast<std::size_t>(count));
-        status = viapath_hierarchy_route(hierarchy_, from, to, &length, out.nodes.data(),
-                                         out.links.data(), count, &count);
-    }
-    if (status != VIAPATH_OK || count < 1) failed("route");
-    out.nodes.resize(static_cast<std::size_t>(count));
-    out.links.resize(static_cast<std::size_t>(count) - 1);
     // Every part of a shortest route is one, and the hierarchy's exact sums
-    // along its route are its distances: one more query instead of a backward
-    // search from every node of the route.
-    out.weights.resize(out.nodes.size());
-    if (viapath_hierarchy_route_distances(hierarchy_, from, to, out.weights.data(), count,
-                                          &count) != VIAPATH_OK ||
-        static_cast<std::size_t>(count) != out.nodes.size())
-        failed("distances along a route");
-    out.weight = length;
+    // along its route are its distances: no search to each of its nodes.
+    tool::HierarchyRoute found;
+    if (tool::askHierarchyRoute(hierarchy_, from, to, found) != VIAPATH_OK)
+        failed(found.distancesFailed ? "distances along a route" : "route");
+    if (found.nodes.empty()) return false;
+    out.nodes = std::move(found.nodes);
+    out.links = std::move(found.links);
+    out.weights = std::move(found.distances);
+    out.weight = found.length;
     return true;
 }
 
